@@ -1,0 +1,36 @@
+#include "ServerSetting.h"
+
+#include <QSettings>
+#include <memory>
+
+namespace ServerSetting {
+
+namespace {
+QString key() { return QStringLiteral("%1/%2").arg(QLatin1String(kSection), QLatin1String(kKey)); }
+
+std::unique_ptr<QSettings> openStore() {
+    auto settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                    QLatin1String(kApplication), QLatin1String(kApplication));
+    // Another application's or a system-wide file must not supply the server.
+    settings->setFallbacksEnabled(false);
+    return settings;
+}
+} // namespace
+
+QString Read() {
+    const auto settings = openStore();
+    const QVariant value = settings->value(key());
+    // An unreadable or garbled file counts as no setting at all.
+    if (settings->status() != QSettings::NoError || !value.isValid())
+        return QLatin1String(kDefault);
+    return value.toString();
+}
+
+void Store(const QString &server) {
+    const auto settings = openStore();
+    settings->setValue(key(), server);
+    settings->sync();
+}
+
+} // namespace ServerSetting

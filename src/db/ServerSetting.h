@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The server name remembered per user between runs of the program.
+namespace ServerSetting {
+
+inline constexpr char kApplication[] = "Velmoor";
+inline constexpr char kSection[] = "General";
+inline constexpr char kKey[] = "DBServer";
+inline constexpr char kDefault[] = "(local)";
+
+QString Read();
+void Store(const QString &server);
+
+} // namespace ServerSetting

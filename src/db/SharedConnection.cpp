@@ -1,0 +1,53 @@
+#include "SharedConnection.h"
+
+#include <QCoreApplication>
+
+namespace Global {
+
+namespace {
+constexpr char kConnectionName[] = "Velmoor";
+// An unreachable server answers with an error instead of freezing the window.
+constexpr char kConnectOptions[] = "SQL_ATTR_LOGIN_TIMEOUT=10";
+} // namespace
+
+QSqlDatabase SharedConnection() {
+    const QString name = QLatin1String(kConnectionName);
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    db.setConnectOptions(QLatin1String(kConnectOptions));
+    return db;
+}
+
+void SetConnectionString(const QString &connectionString) {
+    SharedConnection().setDatabaseName(connectionString);
+}
+
+QSqlError OpenConnection() {
+    QSqlDatabase db = SharedConnection();
+    if (db.isOpen())
+        return {};
+    QCoreApplication::processEvents();
+    if (!db.open())
+        return db.lastError();
+    return {};
+}
+
+void CloseConnection() {
+    QSqlDatabase db = SharedConnection();
+    if (db.isOpen())
+        db.close();
+}
+
+QSqlError Execute(const QString &statement, QSqlQuery *rows) {
+    QSqlQuery query(SharedConnection());
+    // Some drivers refuse the static cursor QODBC asks for otherwise.
+    query.setForwardOnly(true);
+    if (!query.exec(statement))
+        return query.lastError();
+    if (rows)
+        *rows = std::move(query);
+    return {};
+}
+
+} // namespace Global

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+// The one database connection of the process and the frame around its use:
+// configure, open, work, close. Failures are returned, never shown.
+namespace Global {
+
+// Created on first use, kept until the process ends.
+QSqlDatabase SharedConnection();
+
+// Only possible while the connection is closed.
+void SetConnectionString(const QString &connectionString);
+
+// Opens when, and only when, closed; yields to pending events once first.
+QSqlError OpenConnection();
+
+// Closes when, and only when, open.
+void CloseConnection();
+
+// Executes one statement; a query's rows land in *rows when given.
+QSqlError Execute(const QString &statement, QSqlQuery *rows = nullptr);
+
+} // namespace Global

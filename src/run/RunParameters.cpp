@@ -1,0 +1,10 @@
+#include "RunParameters.h"
+
+namespace Global {
+
+RunParameters &RunParams() {
+    static RunParameters params;
+    return params;
+}
+
+} // namespace Global

@@ -1,0 +1,190 @@
+#include "TestRig.h"
+
+#include "ConnectionString.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace TestRig {
+
+namespace {
+constexpr char kRigConnection[] = "TestRig";
+constexpr char kSqliteDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+constexpr char kPsqlDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+
+QTemporaryDir &tempDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString pgSocketDir() { return qEnvironmentVariable("VELMOOR_TEST_PGSOCKET"); }
+
+void writeOdbcinst(const QString &folder) {
+    QFile ini(folder + QStringLiteral("/odbcinst.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(ini.fileName()));
+    const char *driver = CurrentBackend() == Backend::Sqlite ? kSqliteDriver : kPsqlDriver;
+    ini.write(QByteArray("[SQL Server]\nDescription=Velmoor test backend\nDriver=") + driver + "\n");
+}
+
+// Guards against a driver mapping that silently points at the other backend.
+void confirmBackend(const QSqlDatabase &db) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const bool sqlite = CurrentBackend() == Backend::Sqlite;
+    const bool answered = query.exec(sqlite ? QStringLiteral("SELECT sqlite_version()")
+                                            : QStringLiteral("SELECT version()")) &&
+                          query.next();
+    if (!answered || (!sqlite && !query.value(0).toString().startsWith(QLatin1String("PostgreSQL"))))
+        qFatal("the driver behind \"SQL Server\" is not the %s backend", qPrintable(BackendName()));
+}
+
+QSqlDatabase rigConnection() {
+    const QString name = QLatin1String(kRigConnection);
+    QSqlDatabase db = QSqlDatabase::contains(name)
+                          ? QSqlDatabase::database(name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    if (!db.isOpen()) {
+        db.setDatabaseName(Global::ConnectionString(ServerName()));
+        if (!db.open())
+            qFatal("test rig cannot connect: %s", qPrintable(db.lastError().text()));
+        confirmBackend(db);
+    }
+    return db;
+}
+
+QString createTable() {
+    // Nullable paths, as a table of the real system may hold them.
+    const QString pathType =
+        CurrentBackend() == Backend::Sqlite ? QStringLiteral("TEXT") : QStringLiteral("VARCHAR(255)");
+    return QStringLiteral("CREATE TABLE tblArchivepathes (ArchiveID INTEGER PRIMARY KEY, "
+                          "ArchivePath %1, ArchiveUNC %1, MirrorPath %1, MirrorUNC %1, "
+                          "ArchiveSize INTEGER, Active INTEGER)")
+        .arg(pathType);
+}
+
+QVariant valueOrNull(const QSqlQuery &query, int column) {
+    return query.isNull(column) ? QVariant() : query.value(column);
+}
+} // namespace
+
+Backend CurrentBackend() {
+    const QString name = qEnvironmentVariable("VELMOOR_TEST_BACKEND", QStringLiteral("sqlite"));
+    if (name == QLatin1String("postgres"))
+        return Backend::Postgres;
+    if (name != QLatin1String("sqlite"))
+        qFatal("unknown VELMOOR_TEST_BACKEND %s", qPrintable(name));
+    return Backend::Sqlite;
+}
+
+QString BackendName() {
+    return CurrentBackend() == Backend::Sqlite ? QStringLiteral("sqlite")
+                                               : QStringLiteral("postgres");
+}
+
+void SetUp() {
+    QTemporaryDir &dir = tempDir();
+    if (!dir.isValid())
+        qFatal("no temporary folder");
+    const QString root = dir.path();
+    QDir(root).mkpath(QStringLiteral("odbc"));
+    QDir(root).mkpath(QStringLiteral("home/.config"));
+    QDir(root).mkpath(QStringLiteral("work"));
+    writeOdbcinst(root + QStringLiteral("/odbc"));
+    // unixODBC reads these at its first call; the user's own files stay out of it.
+    qputenv("ODBCSYSINI", QFile::encodeName(root + QStringLiteral("/odbc")));
+    qputenv("ODBCINSTINI", "odbcinst.ini");
+    qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/home/.config")));
+    QDir::setCurrent(root + QStringLiteral("/work"));
+    if (CurrentBackend() == Backend::Postgres && pgSocketDir().isEmpty())
+        qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder");
+}
+
+QString ServerName() {
+    return CurrentBackend() == Backend::Sqlite ? QStringLiteral("(local)") : pgSocketDir();
+}
+
+QString WorkDir() { return tempDir().path() + QStringLiteral("/work"); }
+
+QString TryExec(const QString &statement) {
+    QSqlQuery query(rigConnection());
+    query.setForwardOnly(true);
+    if (!query.exec(statement))
+        return query.lastError().text();
+    return {};
+}
+
+bool Exec(const QString &statement) {
+    const QString error = TryExec(statement);
+    if (!error.isEmpty()) {
+        qWarning("rig statement failed: %s\n  %s", qPrintable(statement), qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void ResetTable() {
+    if (CurrentBackend() == Backend::Postgres)
+        Exec(QStringLiteral("DROP FUNCTION IF EXISTS velmoor_refuse() CASCADE"));
+    Exec(QStringLiteral("DROP TABLE IF EXISTS tblArchivepathes"));
+    Exec(createTable());
+}
+
+void RefuseNumber(qint32 id) {
+    if (CurrentBackend() == Backend::Sqlite) {
+        for (const char *event : {"INSERT", "UPDATE"})
+            Exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON tblArchivepathes "
+                                "WHEN NEW.ArchiveID = %2 BEGIN SELECT RAISE(ABORT, "
+                                "'archive %2 refused by the test trigger'); END")
+                     .arg(QLatin1String(event))
+                     .arg(id));
+        return;
+    }
+    Exec(QStringLiteral("CREATE OR REPLACE FUNCTION velmoor_refuse() RETURNS trigger AS $$ BEGIN "
+                        "IF NEW.ArchiveID = %1 THEN RAISE EXCEPTION 'archive %1 refused by the "
+                        "test trigger'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+             .arg(id));
+    Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON tblArchivepathes "
+                        "FOR EACH ROW EXECUTE FUNCTION velmoor_refuse()"));
+}
+
+QList<Row> Rows() {
+    QList<Row> rows;
+    QSqlQuery query(rigConnection());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT ArchiveID, ArchivePath, ArchiveUNC, MirrorPath, "
+                                   "MirrorUNC, ArchiveSize, Active FROM tblArchivepathes "
+                                   "ORDER BY ArchiveID"))) {
+        qWarning("rig cannot read rows: %s", qPrintable(query.lastError().text()));
+        return rows;
+    }
+    while (query.next()) {
+        Row row;
+        row.id = query.value(0).toLongLong();
+        row.archivePath = valueOrNull(query, 1);
+        row.archiveUNC = valueOrNull(query, 2);
+        row.mirrorPath = valueOrNull(query, 3);
+        row.mirrorUNC = valueOrNull(query, 4);
+        row.archiveSize = valueOrNull(query, 5);
+        row.active = valueOrNull(query, 6);
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool TableIntact() {
+    QSqlQuery query(rigConnection());
+    query.setForwardOnly(true);
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM tblArchivepathes")) && query.next();
+}
+
+} // namespace TestRig

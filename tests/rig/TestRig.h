@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Test rig: a real ODBC driver registered under the name "SQL Server" in a
+// private odbcinst.ini, a fresh tblArchivepathes, and settings and HOME kept
+// in a temporary folder. unixODBC resolves a driver name once per process,
+// so each test process works on one backend, named by VELMOOR_TEST_BACKEND
+// ("sqlite" or "postgres"); CTest runs every database test on both.
+namespace TestRig {
+
+enum class Backend { Sqlite, Postgres };
+
+struct Row {
+    qint64 id = 0;
+    QVariant archivePath, archiveUNC, mirrorPath, mirrorUNC; // invalid when Null
+    QVariant archiveSize, active;
+};
+
+// Call once, before anything touches ODBC or the settings.
+void SetUp();
+
+Backend CurrentBackend();
+QString BackendName();
+
+// The text to type into the server box for this backend.
+QString ServerName();
+
+// The folder the test runs in (the SQLite file lives here).
+QString WorkDir();
+
+// Drops and recreates tblArchivepathes, empty.
+void ResetTable();
+
+// Executes a statement on the rig's own connection; fails the test on error.
+bool Exec(const QString &statement);
+
+// Executes a statement, returning the driver's error text ("" on success).
+QString TryExec(const QString &statement);
+
+// A trigger that refuses inserting or updating the row of one number.
+void RefuseNumber(qint32 id);
+
+// All rows ordered by ArchiveID.
+QList<Row> Rows();
+
+// Whether the table still exists and answers a query.
+bool TableIntact();
+
+} // namespace TestRig

@@ -1,0 +1,133 @@
+// The shared connection against a real ODBC driver registered as "SQL Server".
+#include "ConfigureConnection.h"
+#include "DbFailure.h"
+#include "SharedConnection.h"
+#include "Statements.h"
+#include "TestRig.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+class TestConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestRig::SetUp(); }
+    void init() {
+        TestRig::ResetTable();
+        ConfigureConnection(TestRig::ServerName());
+    }
+    void cleanup() { Global::CloseConnection(); }
+    void openOnOpenAndCloseOnClosedDoNothing();
+    void queryRowsAndNull();
+    void refusedStatementCarriesNumberAndText();
+    void quotedTextsStoredVerbatim_data();
+    void quotedTextsStoredVerbatim();
+    void failureTextMasksPassword();
+};
+
+void TestConnection::openOnOpenAndCloseOnClosedDoNothing() {
+    QVERIFY(!Global::SharedConnection().isOpen());
+    Global::CloseConnection(); // closed: nothing happens
+    QVERIFY(!Global::OpenConnection().isValid());
+    QVERIFY(Global::SharedConnection().isOpen());
+    // A temporary table lives only as long as its session: it shows the
+    // second open kept the same session.
+    QVERIFY(!Global::Execute("CREATE TEMP TABLE velmoor_probe (x INTEGER)").isValid());
+    QVERIFY(!Global::OpenConnection().isValid());
+    QVERIFY(!Global::Execute("SELECT x FROM velmoor_probe").isValid());
+    Global::CloseConnection();
+    QVERIFY(!Global::SharedConnection().isOpen());
+    Global::CloseConnection();
+    QVERIFY(!Global::SharedConnection().isOpen());
+}
+
+void TestConnection::queryRowsAndNull() {
+    QVERIFY(!Global::OpenConnection().isValid());
+    {
+        QSqlQuery rows;
+        QVERIFY(!Global::Execute("SELECT MAX(ArchiveID) FROM tblArchivepathes", &rows).isValid());
+        QVERIFY(rows.next());
+        QVERIFY(rows.isNull(0));
+    }
+    QVERIFY(TestRig::Exec("INSERT INTO tblArchivepathes (ArchiveID, ArchivePath) VALUES (41, 'p')"));
+    QVERIFY(TestRig::Exec("INSERT INTO tblArchivepathes (ArchiveID) VALUES (-5)"));
+    {
+        QSqlQuery rows;
+        QVERIFY(!Global::Execute("SELECT MAX(ArchiveID) FROM tblArchivepathes", &rows).isValid());
+        QVERIFY(rows.next());
+        QVERIFY(!rows.isNull(0));
+        QCOMPARE(rows.value(0).toInt(), 41);
+    }
+    {
+        QSqlQuery rows;
+        QVERIFY(!Global::Execute("SELECT ArchivePath FROM tblArchivepathes WHERE ArchiveID = -5",
+                                 &rows)
+                     .isValid());
+        QVERIFY(rows.next());
+        QVERIFY(rows.isNull(0));
+    }
+}
+
+void TestConnection::refusedStatementCarriesNumberAndText() {
+    QVERIFY(!Global::OpenConnection().isValid());
+    const QSqlError error = Global::Execute("UPDATE tblArchivepathes  WHERE ArchiveID = 17");
+    QVERIFY(error.isValid());
+    const DbFailure failure = FailureOf(error);
+    QVERIFY2(failure.number > 0, qPrintable(error.nativeErrorCode()));
+    QVERIFY2(failure.description.contains("syntax", Qt::CaseInsensitive),
+             qPrintable(failure.description));
+    // The connection stays usable after a refused statement.
+    QVERIFY(!Global::Execute("SELECT MAX(ArchiveID) FROM tblArchivepathes").isValid());
+}
+
+void TestConnection::quotedTextsStoredVerbatim_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("one quote") << "O'Brien";
+    QTest::newRow("injection") << "x'); DROP TABLE tblArchivepathes; --";
+    QTest::newRow("two quotes in a row") << "a''b";
+    QTest::newRow("only quotes") << "'''";
+    QTest::newRow("trailing backslash") << "C:\\Arc\\";
+    QTest::newRow("beyond Latin-1") << "Архив/数据/ÿ€";
+}
+
+void TestConnection::quotedTextsStoredVerbatim() {
+    QFETCH(QString, path);
+    RunParameters params;
+    params.ArchivePath = path;
+    params.MirrorUNC = path;
+    params.ArchiveSize = 3;
+    QVERIFY(!Global::OpenConnection().isValid());
+    const QString list = Statements::InsertColumnList(params);
+    QVERIFY(!Global::Execute(Statements::InsertStatement(list, params, 17)).isValid());
+    params.MirrorUNC.clear();
+    params.BlankMirrorUNC = true;
+    params.ArchivePath = path + "u";
+    QVERIFY(!Global::Execute(Statements::UpdateStatement(params, 17)).isValid());
+    Global::CloseConnection();
+
+    QVERIFY(TestRig::TableIntact());
+    const QList<TestRig::Row> rows = TestRig::Rows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].id, 17);
+    QCOMPARE(rows[0].archivePath.toString(), path + "u17");
+    QCOMPARE(rows[0].mirrorUNC.toString(), QString());
+    QVERIFY(rows[0].mirrorUNC.isValid());
+    QCOMPARE(rows[0].archiveSize.toInt(), 3);
+    QCOMPARE(rows[0].active.toInt(), 0);
+}
+
+void TestConnection::failureTextMasksPassword() {
+    const QSqlError error("QODBC: Unable to connect",
+                          "Login failed for pwd=QrTsUv482 (user C306)", QSqlError::ConnectionError,
+                          "18456");
+    const DbFailure failure = FailureOf(error);
+    QCOMPARE(failure.number, 18456);
+    QCOMPARE(failure.description, QStringLiteral("Login failed for pwd=******** (user C306)"));
+    QCOMPARE(FailureOf(QSqlError("driver only", "", QSqlError::UnknownError, "SQLSTATE")).number,
+             -1);
+    QCOMPARE(FailureOf(QSqlError("driver only", "", QSqlError::UnknownError)).description,
+             QStringLiteral("driver only"));
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "test_connection.moc"

@@ -1,0 +1,108 @@
+// The failure log: line layout to the character, append-only, never failing its caller.
+#include "ErrorLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QDateTime kAfternoon(QDate(2026, 3, 9), QTime(14, 5, 7));
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestErrorLog : public QObject {
+    Q_OBJECT
+private slots:
+    void line_data();
+    void line();
+    void createsFolderAndAppends();
+    void folderCannotBeCreated_data();
+    void folderCannotBeCreated();
+    void besideTheExecutable();
+};
+
+void TestErrorLog::line_data() {
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("positive number") << kAfternoon << 94 << "D" << "S"
+                                     << "2026-03-09 14:05:07 94 DS";
+    QTest::newRow("number 0") << kAfternoon << 0 << "Lost" << "MainForm cmdGetFreeID"
+                              << "2026-03-09 14:05:07 0 LostMainForm cmdGetFreeID";
+    QTest::newRow("negative number takes the blank's place")
+        << kAfternoon << -2147467259 << "Failed" << "X" << "2026-03-09 14:05:07-2147467259 FailedX";
+    QTest::newRow("empty description") << kAfternoon << 5 << "" << "MainForm cmdLoadLastPathes"
+                                       << "2026-03-09 14:05:07 5 MainForm cmdLoadLastPathes";
+    QTest::newRow("empty source") << kAfternoon << 5 << "D" << "" << "2026-03-09 14:05:07 5 D";
+    QTest::newRow("midnight shows the date alone")
+        << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0)) << 1 << "D" << "S" << "2026-12-31 1 DS";
+    QTest::newRow("one second after midnight")
+        << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1)) << 1 << "D" << "S"
+        << "2026-12-31 00:00:01 1 DS";
+}
+
+void TestErrorLog::line() {
+    QFETCH(QDateTime, when);
+    QFETCH(qint32, number);
+    QFETCH(QString, description);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    QCOMPARE(mError::LogLine(when, number, description, source), expected);
+}
+
+void TestErrorLog::createsFolderAndAppends() {
+    QTemporaryDir base;
+    const QString log = base.path() + "/Logs/Error.log";
+    mError::LogErrorAt(base.path(), kAfternoon, 1, "first", "A");
+    QCOMPARE(readAll(log), QByteArray("2026-03-09 14:05:07 1 firstA\r\n"));
+    mError::LogErrorAt(base.path(), kAfternoon, -2, "second", "B");
+    QCOMPARE(readAll(log),
+             QByteArray("2026-03-09 14:05:07 1 firstA\r\n2026-03-09 14:05:07-2 secondB\r\n"));
+}
+
+// Each case leaves no line and lets the caller go on.
+void TestErrorLog::folderCannotBeCreated_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("missing parent folder") << "missing";
+    QTest::newRow("Logs is a file") << "logs-file";
+    QTest::newRow("Error.log is a folder") << "log-folder";
+}
+
+void TestErrorLog::folderCannotBeCreated() {
+    QFETCH(QString, setup);
+    QTemporaryDir temp;
+    QString base = temp.path();
+    if (setup == "missing") {
+        base += "/no/such/folder";
+    } else if (setup == "logs-file") {
+        QFile file(base + "/Logs");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir(base).mkpath("Logs/Error.log"));
+    }
+    mError::LogErrorAt(base, kAfternoon, 3, "lost", "S");
+    QVERIFY(!QFileInfo(base + "/Logs/Error.log").isFile());
+    QVERIFY(!QFileInfo::exists(temp.path() + "/no"));
+}
+
+void TestErrorLog::besideTheExecutable() {
+    const QString log = QCoreApplication::applicationDirPath() + "/Logs/Error.log";
+    QFile::remove(log);
+    mError::LogError(7, "desc", "src");
+    const QByteArray text = readAll(log);
+    QVERIFY2(text.endsWith(" 7 descsrc\r\n"), text.constData());
+    QCOMPARE(text.count('\n'), 1);
+    QFile::remove(log);
+}
+
+QTEST_GUILESS_MAIN(TestErrorLog)
+#include "test_errorlog.moc"

@@ -1,0 +1,80 @@
+// The remembered server and the connection string built from it.
+#include "ConfigureConnection.h"
+#include "ConnectionString.h"
+#include "ServerSetting.h"
+#include "SharedConnection.h"
+#include "TestRig.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestRig::SetUp(); }
+    void init() { QFile::remove(settingsFile()); }
+    void connectionString_data();
+    void connectionString();
+    void defaultWhenNothingStored();
+    void storeAndReload_data();
+    void storeAndReload();
+    void configureSetsStringAndRemembers();
+
+private:
+    static QString settingsFile() {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Velmoor", "Velmoor")
+            .fileName();
+    }
+};
+
+void TestSettings::connectionString_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("named server")
+        << "SRV01\\SQL"
+        << "driver={SQL Server};server=SRV01\\SQL;uid=C306;pwd=QrTsUv482;database=MVALT4";
+    QTest::newRow("empty server")
+        << "" << "driver={SQL Server};server=;uid=C306;pwd=QrTsUv482;database=MVALT4";
+    QTest::newRow("blank kept") << " "
+                                << "driver={SQL Server};server= ;uid=C306;pwd=QrTsUv482;database=MVALT4";
+}
+
+void TestSettings::connectionString() {
+    QFETCH(QString, server);
+    QFETCH(QString, expected);
+    QCOMPARE(Global::ConnectionString(server), expected);
+}
+
+void TestSettings::defaultWhenNothingStored() {
+    QCOMPARE(ServerSetting::Read(), QStringLiteral("(local)"));
+}
+
+void TestSettings::storeAndReload_data() {
+    QTest::addColumn<QString>("server");
+    QTest::newRow("host and instance") << "db01\\ARCHIVE";
+    QTest::newRow("empty name") << "";
+    QTest::newRow("non-Latin name") << "сервер-数据";
+}
+
+void TestSettings::storeAndReload() {
+    QFETCH(QString, server);
+    ServerSetting::Store(server);
+    QCOMPARE(ServerSetting::Read(), server);
+    // Stored under the agreed application, section and key.
+    QSettings raw(QSettings::NativeFormat, QSettings::UserScope, "Velmoor", "Velmoor");
+    QCOMPARE(raw.value("General/DBServer").toString(), server);
+    QVERIFY(settingsFile().contains("Velmoor"));
+}
+
+void TestSettings::configureSetsStringAndRemembers() {
+    ConfigureConnection("nowhere");
+    QCOMPARE(Global::SharedConnection().databaseName(), Global::ConnectionString("nowhere"));
+    QCOMPARE(ServerSetting::Read(), QStringLiteral("nowhere"));
+    ConfigureConnection("");
+    QCOMPARE(Global::SharedConnection().databaseName(), Global::ConnectionString(""));
+    QCOMPARE(ServerSetting::Read(), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"
