@@ -49,7 +49,8 @@ void TestConnection::queryRowsAndNull() {
         QVERIFY(rows.next());
         QVERIFY(rows.isNull(0));
     }
-    QVERIFY(TestRig::Exec("INSERT INTO tblArchivepathes (ArchiveID, ArchivePath) VALUES (41, 'p')"));
+    QVERIFY(
+        TestRig::Exec("INSERT INTO tblArchivepathes (ArchiveID, ArchivePath) VALUES (41, 'p')"));
     QVERIFY(TestRig::Exec("INSERT INTO tblArchivepathes (ArchiveID) VALUES (-5)"));
     {
         QSqlQuery rows;
@@ -60,9 +61,9 @@ void TestConnection::queryRowsAndNull() {
     }
     {
         QSqlQuery rows;
-        QVERIFY(!Global::Execute("SELECT ArchivePath FROM tblArchivepathes WHERE ArchiveID = -5",
-                                 &rows)
-                     .isValid());
+        QVERIFY(
+            !Global::Execute("SELECT ArchivePath FROM tblArchivepathes WHERE ArchiveID = -5", &rows)
+                 .isValid());
         QVERIFY(rows.next());
         QVERIFY(rows.isNull(0));
     }
@@ -117,9 +118,8 @@ void TestConnection::quotedTextsStoredVerbatim() {
 }
 
 void TestConnection::failureTextMasksPassword() {
-    const QSqlError error("QODBC: Unable to connect",
-                          "Login failed for pwd=QrTsUv482 (user C306)", QSqlError::ConnectionError,
-                          "18456");
+    const QSqlError error("QODBC: Unable to connect", "Login failed for pwd=QrTsUv482 (user C306)",
+                          QSqlError::ConnectionError, "18456");
     const DbFailure failure = FailureOf(error);
     QCOMPARE(failure.number, 18456);
     QCOMPARE(failure.description, QStringLiteral("Login failed for pwd=******** (user C306)"));

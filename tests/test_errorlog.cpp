@@ -34,19 +34,29 @@ void TestErrorLog::line_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("positive number") << kAfternoon << 94 << "D" << "S"
+    QTest::newRow("positive number") << kAfternoon << 94 << "D"
+                                     << "S"
                                      << "2026-03-09 14:05:07 94 DS";
-    QTest::newRow("number 0") << kAfternoon << 0 << "Lost" << "MainForm cmdGetFreeID"
+    QTest::newRow("number 0") << kAfternoon << 0 << "Lost"
+                              << "MainForm cmdGetFreeID"
                               << "2026-03-09 14:05:07 0 LostMainForm cmdGetFreeID";
     QTest::newRow("negative number takes the blank's place")
-        << kAfternoon << -2147467259 << "Failed" << "X" << "2026-03-09 14:05:07-2147467259 FailedX";
-    QTest::newRow("empty description") << kAfternoon << 5 << "" << "MainForm cmdLoadLastPathes"
+        << kAfternoon << -2147467259 << "Failed"
+        << "X"
+        << "2026-03-09 14:05:07-2147467259 FailedX";
+    QTest::newRow("empty description") << kAfternoon << 5 << ""
+                                       << "MainForm cmdLoadLastPathes"
                                        << "2026-03-09 14:05:07 5 MainForm cmdLoadLastPathes";
-    QTest::newRow("empty source") << kAfternoon << 5 << "D" << "" << "2026-03-09 14:05:07 5 D";
+    QTest::newRow("empty source") << kAfternoon << 5 << "D"
+                                  << ""
+                                  << "2026-03-09 14:05:07 5 D";
     QTest::newRow("midnight shows the date alone")
-        << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0)) << 1 << "D" << "S" << "2026-12-31 1 DS";
+        << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0)) << 1 << "D"
+        << "S"
+        << "2026-12-31 1 DS";
     QTest::newRow("one second after midnight")
-        << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1)) << 1 << "D" << "S"
+        << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1)) << 1 << "D"
+        << "S"
         << "2026-12-31 00:00:01 1 DS";
 }
 

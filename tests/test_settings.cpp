@@ -35,9 +35,11 @@ void TestSettings::connectionString_data() {
         << "SRV01\\SQL"
         << "driver={SQL Server};server=SRV01\\SQL;uid=C306;pwd=QrTsUv482;database=MVALT4";
     QTest::newRow("empty server")
-        << "" << "driver={SQL Server};server=;uid=C306;pwd=QrTsUv482;database=MVALT4";
-    QTest::newRow("blank kept") << " "
-                                << "driver={SQL Server};server= ;uid=C306;pwd=QrTsUv482;database=MVALT4";
+        << ""
+        << "driver={SQL Server};server=;uid=C306;pwd=QrTsUv482;database=MVALT4";
+    QTest::newRow("blank kept")
+        << " "
+        << "driver={SQL Server};server= ;uid=C306;pwd=QrTsUv482;database=MVALT4";
 }
 
 void TestSettings::connectionString() {

@@ -98,8 +98,9 @@ void TestStatements::updateStatement_data() {
         << withBlanks(paths("D:\\Arc\\A", "", "", "", 0), false, false, false, true) << 17
         << "UPDATE tblArchivepathes SET ArchivePath = 'D:\\Arc\\A17', MirrorUNC = '' WHERE "
            "ArchiveID = 17";
-    QTest::newRow("only size") << paths("", "", "", "", 650) << 17
-                               << "UPDATE tblArchivepathes SET ArchiveSize = 650 WHERE ArchiveID = 17";
+    QTest::newRow("only size")
+        << paths("", "", "", "", 650) << 17
+        << "UPDATE tblArchivepathes SET ArchiveSize = 650 WHERE ArchiveID = 17";
     QTest::newRow("nothing to set: two blanks, no SET")
         << paths("", "", "", "", 0) << 17 << "UPDATE tblArchivepathes  WHERE ArchiveID = 17";
     QTest::newRow("negative size never written")
@@ -139,12 +140,18 @@ void TestStatements::updateStatement() {
 void TestStatements::quoted_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "abc" << "'abc'";
-    QTest::newRow("empty") << "" << "''";
-    QTest::newRow("one quote") << "O'Brien" << "'O''Brien'";
-    QTest::newRow("two in a row") << "a''b" << "'a''''b'";
-    QTest::newRow("only a quote") << "'" << "''''";
-    QTest::newRow("backslash untouched") << "C:\\x\\" << "'C:\\x\\'";
+    QTest::newRow("plain") << "abc"
+                           << "'abc'";
+    QTest::newRow("empty") << ""
+                           << "''";
+    QTest::newRow("one quote") << "O'Brien"
+                               << "'O''Brien'";
+    QTest::newRow("two in a row") << "a''b"
+                                  << "'a''''b'";
+    QTest::newRow("only a quote") << "'"
+                                  << "''''";
+    QTest::newRow("backslash untouched") << "C:\\x\\"
+                                         << "'C:\\x\\'";
 }
 
 void TestStatements::quoted() {

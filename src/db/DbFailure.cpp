@@ -7,7 +7,8 @@ DbFailure FailureOf(const QSqlError &error) {
     bool ok = false;
     const qint32 native = error.nativeErrorCode().toInt(&ok);
     failure.number = ok ? native : -1;
-    failure.description = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    failure.description =
+        error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
     failure.description.replace(QString::fromUtf16(Global::kConnectionPassword),
                                 QStringLiteral("********"));
     return failure;

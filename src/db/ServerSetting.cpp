@@ -6,7 +6,9 @@
 namespace ServerSetting {
 
 namespace {
-QString key() { return QStringLiteral("%1/%2").arg(QLatin1String(kSection), QLatin1String(kKey)); }
+QString key() {
+    return QStringLiteral("%1/%2").arg(QLatin1String(kSection), QLatin1String(kKey));
+}
 
 std::unique_ptr<QSettings> openStore() {
     auto settings =

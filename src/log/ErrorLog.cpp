@@ -18,7 +18,8 @@ QString dateTimeText(const QDateTime &now) {
 QString LogLine(const QDateTime &now, qint32 number, const QString &description,
                 const QString &source) {
     // A negative number's own minus sign stands where the blank would be.
-    const QString numberPart = number < 0 ? QString::number(number) : u' ' + QString::number(number);
+    const QString numberPart =
+        number < 0 ? QString::number(number) : u' ' + QString::number(number);
     return dateTimeText(now) + numberPart + u' ' + description + source;
 }
 

@@ -80,8 +80,8 @@ QString UpdateStatement(const RunParameters &params, qint32 id) {
         }
     }
     if (params.ArchiveSize > 0)
-        statement += leadIn(separator) + QStringLiteral("ArchiveSize = ") +
-                     NumberText(params.ArchiveSize);
+        statement +=
+            leadIn(separator) + QStringLiteral("ArchiveSize = ") + NumberText(params.ArchiveSize);
     return statement + QStringLiteral(" WHERE ArchiveID = ") + number;
 }
 

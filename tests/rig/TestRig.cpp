@@ -25,14 +25,17 @@ QTemporaryDir &tempDir() {
     return dir;
 }
 
-QString pgSocketDir() { return qEnvironmentVariable("VELMOOR_TEST_PGSOCKET"); }
+QString pgSocketDir() {
+    return qEnvironmentVariable("VELMOOR_TEST_PGSOCKET");
+}
 
 void writeOdbcinst(const QString &folder) {
     QFile ini(folder + QStringLiteral("/odbcinst.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(ini.fileName()));
     const char *driver = CurrentBackend() == Backend::Sqlite ? kSqliteDriver : kPsqlDriver;
-    ini.write(QByteArray("[SQL Server]\nDescription=Velmoor test backend\nDriver=") + driver + "\n");
+    ini.write(QByteArray("[SQL Server]\nDescription=Velmoor test backend\nDriver=") + driver +
+              "\n");
 }
 
 // Guards against a driver mapping that silently points at the other backend.
@@ -43,7 +46,8 @@ void confirmBackend(const QSqlDatabase &db) {
     const bool answered = query.exec(sqlite ? QStringLiteral("SELECT sqlite_version()")
                                             : QStringLiteral("SELECT version()")) &&
                           query.next();
-    if (!answered || (!sqlite && !query.value(0).toString().startsWith(QLatin1String("PostgreSQL"))))
+    if (!answered ||
+        (!sqlite && !query.value(0).toString().startsWith(QLatin1String("PostgreSQL"))))
         qFatal("the driver behind \"SQL Server\" is not the %s backend", qPrintable(BackendName()));
 }
 
@@ -63,8 +67,8 @@ QSqlDatabase rigConnection() {
 
 QString createTable() {
     // Nullable paths, as a table of the real system may hold them.
-    const QString pathType =
-        CurrentBackend() == Backend::Sqlite ? QStringLiteral("TEXT") : QStringLiteral("VARCHAR(255)");
+    const QString pathType = CurrentBackend() == Backend::Sqlite ? QStringLiteral("TEXT")
+                                                                 : QStringLiteral("VARCHAR(255)");
     return QStringLiteral("CREATE TABLE tblArchivepathes (ArchiveID INTEGER PRIMARY KEY, "
                           "ArchivePath %1, ArchiveUNC %1, MirrorPath %1, MirrorUNC %1, "
                           "ArchiveSize INTEGER, Active INTEGER)")
@@ -113,7 +117,9 @@ QString ServerName() {
     return CurrentBackend() == Backend::Sqlite ? QStringLiteral("(local)") : pgSocketDir();
 }
 
-QString WorkDir() { return tempDir().path() + QStringLiteral("/work"); }
+QString WorkDir() {
+    return tempDir().path() + QStringLiteral("/work");
+}
 
 QString TryExec(const QString &statement) {
     QSqlQuery query(rigConnection());
