@@ -6,9 +6,9 @@ purpose=${1:-test}
 
 packages=(cmake g++ make qt6-base-dev libqt6sql6-odbc unixodbc-dev unixodbc libsqliteodbc)
 if [ "$purpose" = test ]; then
-    packages+=(odbc-postgresql postgresql tdsodbc xvfb xauth)
+    packages+=(odbc-postgresql postgresql tdsodbc xvfb xauth sqlite3)
 else
-    packages+=(xauth)
+    packages+=(sqlite3)
 fi
 
 missing=()

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds, and opens the main window
+# on a demo database (the SQLite ODBC driver registered as "SQL Server").
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Velmoor needs a display: no DISPLAY or WAYLAND_DISPLAY is set." >&2
+    exit 1
+fi
+
+"$root/scripts/install-deps.sh" run
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j "$(nproc)" --target velmoor
+
+demo="$root/demo"
+mkdir -p "$demo/odbc"
+cat > "$demo/odbc/odbcinst.ini" <<INI
+[SQL Server]
+Description=SQLite ODBC driver standing in for SQL Server
+Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
+INI
+if [ ! -f "$demo/MVALT4" ]; then
+    sqlite3 "$demo/MVALT4" <<'SQL'
+CREATE TABLE tblArchivepathes (ArchiveID INTEGER PRIMARY KEY, ArchivePath TEXT, ArchiveUNC TEXT,
+    MirrorPath TEXT, MirrorUNC TEXT, ArchiveSize INTEGER, Active INTEGER);
+INSERT INTO tblArchivepathes VALUES (1, 'D:\Arc\A1', '\\srv\arc\A1', 'E:\Mir\A1', '\\srv\mir\A1', 650, 1);
+INSERT INTO tblArchivepathes VALUES (2, 'D:\Arc\A2', '\\srv\arc\A2', 'E:\Mir\A2', '\\srv\mir\A2', 650, 1);
+INSERT INTO tblArchivepathes VALUES (3, 'D:\Arc\A3', '\\srv\arc\A3', 'E:\Mir\A3', '\\srv\mir\A3', 650, 0);
+SQL
+    echo "Demo database created: $demo/MVALT4"
+fi
+
+# The driver reads database=MVALT4 relative to the working folder.
+cd "$demo"
+ODBCSYSINI="$demo/odbc" ODBCINSTINI=odbcinst.ini exec "$root/build/bin/velmoor"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+class MouseUpCheckBox;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The start-up window: server, four base paths with their "SET, if blank"
+// boxes, size, range, mode, and the four buttons.
+class MainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainForm(QWidget *parent = nullptr);
+
+    // The layout factor applied so that no caption is clipped.
+    double LayoutScale() const { return scale_; }
+
+private slots:
+    void cmdProcess_Click();
+    void cmdExit_Click();
+    void cmdGetFreeID_Click();
+    void cmdLoadLastPathes_Click();
+    void chkInsert_MouseUp();
+    void chkUpdate_MouseUp();
+
+private:
+    void Form_Load();
+    void createControls();
+    void layOut();
+    // Warns about an empty server box; the work goes on all the same.
+    void warnIfNoServer();
+    void inform(const QString &text);
+
+    std::array<QLabel *, 8> Label1{};
+    QLineEdit *txtServer, *txtArchivePath, *txtArchiveUNC, *txtMirrorPath, *txtMirrorUNC;
+    QLineEdit *txtArchiveSize, *txtIDStart, *txtIDStop;
+    MouseUpCheckBox *chkUpdate, *chkInsert;
+    std::array<QCheckBox *, 4> chkBlank{};
+    QPushButton *cmdProcess, *cmdExit, *cmdGetFreeID, *cmdLoadLastPathes;
+    double scale_ = 1.0;
+};

@@ -1,0 +1,6 @@
+#include "MouseUpCheckBox.h"
+
+void MouseUpCheckBox::mouseReleaseEvent(QMouseEvent *event) {
+    QCheckBox::mouseReleaseEvent(event);
+    emit MouseUp();
+}

@@ -1,0 +1,119 @@
+#include "ProgressForm.h"
+
+#include "ArchiveProgressBar.h"
+#include "Icons.h"
+#include "NumberText.h"
+#include "RangeRun.h"
+#include "RunParameters.h"
+#include "TwipsLayout.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+constexpr int kClientWidth = 4845;
+constexpr int kClientHeight = 1350;
+constexpr int kTimerInterval = 100;
+
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text) {
+    QMessageBox box(icon, QStringLiteral("Velmoor"), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+} // namespace
+
+ProgressForm::ProgressForm(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      pb1(new ArchiveProgressBar(this)), cmdAbort(new QPushButton(tr("Abort"), this)),
+      Timer1(new QTimer(this)) {
+    setObjectName(QStringLiteral("ProgressForm"));
+    setWindowTitle(QStringLiteral("Progress"));
+    setWindowIcon(ProgressWindowIcon());
+    setModal(true);
+    pb1->setObjectName(QStringLiteral("pb1"));
+    cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
+    cmdAbort->setAutoDefault(false);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    const QList<Placement> layout{{pb1, {120, 120, 4575, 495}}, {cmdAbort, {3480, 840, 1215, 375}}};
+    const double scale = FitScale(layout);
+    Place(layout, scale);
+    setFixedSize(ToPixels(kClientWidth, kClientHeight, scale));
+    setTabOrder(pb1, cmdAbort);
+
+    connect(cmdAbort, &QPushButton::clicked, this, &ProgressForm::cmdAbort_Click);
+    connect(Timer1, &QTimer::timeout, this, &ProgressForm::Timer1_Timer);
+    // Armed from the moment the window is loaded.
+    Timer1->start(kTimerInterval);
+}
+
+void ProgressForm::Timer1_Timer() {
+    RangeRun(*this);
+}
+
+void ProgressForm::cmdAbort_Click() {
+    Global::RunParams().AbortRequested = true;
+}
+
+void ProgressForm::DisableTimer() {
+    Timer1->stop();
+}
+
+QString ProgressForm::Caption() const {
+    return windowTitle();
+}
+
+void ProgressForm::SetCaption(const QString &caption) {
+    setWindowTitle(caption);
+}
+
+void ProgressForm::SetBarBounds(qint32 startID, qint32 stopID) {
+    pb1->setProperty("Max", float(stopID));
+    pb1->setProperty("Value", float(startID));
+    pb1->setProperty("Min", float(startID));
+}
+
+void ProgressForm::SetBarValue(qint32 archiveID) {
+    pb1->setProperty("Value", float(archiveID));
+    // The exact number, which a float cannot hold beyond 2^24.
+    pb1->setFormat(NumberText(archiveID));
+}
+
+void ProgressForm::Yield() {
+    QCoreApplication::processEvents();
+}
+
+void ProgressForm::ShowCompletion(const QString &message) {
+    showBox(this, QMessageBox::Information, message);
+}
+
+void ProgressForm::ShowFailure(const QString &message) {
+    showBox(this, QMessageBox::Critical, message);
+}
+
+void ProgressForm::Unload() {
+    unloading_ = true;
+    done(QDialog::Accepted);
+}
+
+// While the run goes on, the close box asks it to stop instead of closing.
+void ProgressForm::closeEvent(QCloseEvent *event) {
+    if (unloading_) {
+        event->accept();
+        return;
+    }
+    cmdAbort_Click();
+    event->ignore();
+}
+
+// Escape acts as Abort; only the run closes the window.
+void ProgressForm::reject() {
+    if (unloading_)
+        QDialog::reject();
+    else
+        cmdAbort_Click();
+}
