@@ -50,6 +50,10 @@ void TestErrorLog::line_data() {
     QTest::newRow("empty source") << kAfternoon << 5 << "D"
                                   << ""
                                   << "2026-03-09 14:05:07 5 D";
+    QTest::newRow("line breaks kept on one line")
+        << kAfternoon << 101 << "failed\n\tIs it running?\r\nx\ry"
+        << "S"
+        << "2026-03-09 14:05:07 101 failed \tIs it running? x yS";
     QTest::newRow("midnight shows the date alone")
         << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0)) << 1 << "D"
         << "S"

@@ -13,7 +13,7 @@ class TestSettings : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { TestRig::SetUp(); }
-    void init() { QFile::remove(settingsFile()); }
+    void init() { TestRig::ForgetSettings(); }
     void connectionString_data();
     void connectionString();
     void defaultWhenNothingStored();

@@ -20,7 +20,12 @@ QString LogLine(const QDateTime &now, qint32 number, const QString &description,
     // A negative number's own minus sign stands where the blank would be.
     const QString numberPart =
         number < 0 ? QString::number(number) : u' ' + QString::number(number);
-    return dateTimeText(now) + numberPart + u' ' + description + source;
+    // Driver texts may span lines; the log keeps one line per failure.
+    QString flat = description;
+    flat.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+        .replace(u'\n', u' ')
+        .replace(u'\r', u' ');
+    return dateTimeText(now) + numberPart + u' ' + flat + source;
 }
 
 void LogErrorAt(const QString &baseFolder, const QDateTime &now, qint32 number,

@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +113,12 @@ void SetUp() {
         qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder");
 }
 
+void ForgetSettings() {
+    QFile::remove(QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                            QStringLiteral("Velmoor"), QStringLiteral("Velmoor"))
+                      .fileName());
+}
+
 QString ServerName() {
     return CurrentBackend() == Backend::Sqlite ? QStringLiteral("(local)") : pgSocketDir();
 }
@@ -143,6 +149,39 @@ void ResetTable() {
         Exec(QStringLiteral("DROP FUNCTION IF EXISTS velmoor_refuse() CASCADE"));
     Exec(QStringLiteral("DROP TABLE IF EXISTS tblArchivepathes"));
     Exec(createTable());
+}
+
+void SeedRows(qint32 from, qint32 to) {
+    const QString values =
+        QStringLiteral("i, 'old' || i, 'old' || i, 'old' || i, 'old' || i, 1, 1");
+    if (CurrentBackend() == Backend::Sqlite)
+        Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < %2) INSERT INTO tblArchivepathes SELECT %3 FROM n")
+                 .arg(from)
+                 .arg(to)
+                 .arg(values));
+    else
+        Exec(QStringLiteral("INSERT INTO tblArchivepathes SELECT %3 FROM generate_series(%1, %2) i")
+                 .arg(from)
+                 .arg(to)
+                 .arg(values));
+}
+
+Unreachable::Unreachable() : previousDir_(QDir::currentPath()) {
+    if (CurrentBackend() != Backend::Sqlite)
+        return;
+    const QString dir = tempDir().path() + QStringLiteral("/unreachable");
+    QDir(dir).mkpath(QStringLiteral("MVALT4"));
+    QDir::setCurrent(dir);
+}
+
+Unreachable::~Unreachable() {
+    QDir::setCurrent(previousDir_);
+}
+
+QString Unreachable::ServerName() const {
+    return CurrentBackend() == Backend::Sqlite ? QStringLiteral("(local)")
+                                               : tempDir().path() + QStringLiteral("/nowhere");
 }
 
 void RefuseNumber(qint32 id) {

@@ -25,6 +25,9 @@ void SetUp();
 Backend CurrentBackend();
 QString BackendName();
 
+// Removes the remembered server, as for a user who never ran the program.
+void ForgetSettings();
+
 // The text to type into the server box for this backend.
 QString ServerName();
 
@@ -39,6 +42,22 @@ bool Exec(const QString &statement);
 
 // Executes a statement, returning the driver's error text ("" on success).
 QString TryExec(const QString &statement);
+
+// Rows from..to in one statement: paths "old<id>" in all four columns, size 1, Active 1.
+void SeedRows(qint32 from, qint32 to);
+
+// While alive, the server name it gives leads to a connection that cannot be
+// opened: a socket folder where no server listens, or, for SQLite, a working
+// folder whose MVALT4 is a folder rather than a database file.
+class Unreachable {
+public:
+    Unreachable();
+    ~Unreachable();
+    QString ServerName() const;
+
+private:
+    QString previousDir_;
+};
 
 // A trigger that refuses inserting or updating the row of one number.
 void RefuseNumber(qint32 id);

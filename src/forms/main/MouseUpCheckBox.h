@@ -14,4 +14,6 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // The whole box is the target, not only its indicator and caption.
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 };

@@ -1,0 +1,41 @@
+#include "FormDriver.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+
+FormDriver::FormDriver() : form_(std::make_unique<MainForm>()) {
+    form_->show();
+    form_->activateWindow();
+    if (!QTest::qWaitForWindowExposed(form_.get()))
+        qWarning("MainForm was not exposed");
+}
+
+FormDriver::~FormDriver() = default;
+
+void FormDriver::Start(const QString &from, const QString &to, bool insert) {
+    SetText("txtIDStart", from);
+    SetText("txtIDStop", to);
+    auto *chkInsert = Child<QCheckBox>("chkInsert");
+    if (chkInsert->isChecked() != insert)
+        Click("chkInsert");
+    Click("cmdProcess");
+}
+
+QString ExecutableLogPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Logs/Error.log");
+}
+
+QStringList ExecutableLogLines() {
+    QFile file(ExecutableLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void ClearExecutableLog() {
+    QFile::remove(ExecutableLogPath());
+}

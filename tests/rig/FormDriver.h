@@ -1,0 +1,46 @@
+#pragma once
+
+#include "MainForm.h"
+#include "ModalAnswerer.h"
+
+#include <QLineEdit>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+// Shows a real MainForm and drives it the way an operator would, with real
+// key and mouse clicks; message boxes are answered by a ModalAnswerer.
+class FormDriver {
+public:
+    FormDriver();
+    ~FormDriver();
+
+    MainForm &Form() { return *form_; }
+    ModalAnswerer &Answerer() { return answerer_; }
+
+    template <typename T = QWidget> T *Child(const char *name) const {
+        T *widget = form_->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("MainForm has no %s", name);
+        return widget;
+    }
+    QString Text(const char *box) const { return Child<QLineEdit>(box)->text(); }
+    // As a program or a paste puts text in: past the key filter.
+    void SetText(const char *box, const QString &text) { Child<QLineEdit>(box)->setText(text); }
+    void Click(const char *name, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(Child(name), button);
+    }
+
+    // Fills the form for a run and presses Start.
+    void Start(const QString &from, const QString &to, bool insert);
+
+private:
+    std::unique_ptr<MainForm> form_;
+    ModalAnswerer answerer_;
+};
+
+// The log beside the test executable, which the program writes.
+QString ExecutableLogPath();
+QStringList ExecutableLogLines();
+void ClearExecutableLog();
