@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdlib>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace TestRig {
 
@@ -19,6 +22,24 @@ namespace {
 constexpr char kRigConnection[] = "TestRig";
 constexpr char kSqliteDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 constexpr char kPsqlDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+constexpr char kTdsDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
+
+// A loopback port on which nothing listens: bound once, then released.
+quint16 closedLoopbackPort() {
+    static const quint16 port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            qFatal("cannot find a free loopback port");
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }();
+    return port;
+}
 
 QTemporaryDir &tempDir() {
     static QTemporaryDir dir;
@@ -33,7 +54,10 @@ void writeOdbcinst(const QString &folder) {
     QFile ini(folder + QStringLiteral("/odbcinst.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(ini.fileName()));
-    const char *driver = CurrentBackend() == Backend::Sqlite ? kSqliteDriver : kPsqlDriver;
+    const Backend backend = CurrentBackend();
+    const char *driver = backend == Backend::Sqlite     ? kSqliteDriver
+                         : backend == Backend::Postgres ? kPsqlDriver
+                                                        : kTdsDriver;
     ini.write(QByteArray("[SQL Server]\nDescription=Velmoor test backend\nDriver=") + driver +
               "\n");
 }
@@ -84,14 +108,23 @@ Backend CurrentBackend() {
     const QString name = qEnvironmentVariable("VELMOOR_TEST_BACKEND", QStringLiteral("sqlite"));
     if (name == QLatin1String("postgres"))
         return Backend::Postgres;
+    if (name == QLatin1String("freetds"))
+        return Backend::FreeTDS;
     if (name != QLatin1String("sqlite"))
         qFatal("unknown VELMOOR_TEST_BACKEND %s", qPrintable(name));
     return Backend::Sqlite;
 }
 
 QString BackendName() {
-    return CurrentBackend() == Backend::Sqlite ? QStringLiteral("sqlite")
-                                               : QStringLiteral("postgres");
+    switch (CurrentBackend()) {
+    case Backend::Sqlite:
+        return QStringLiteral("sqlite");
+    case Backend::Postgres:
+        return QStringLiteral("postgres");
+    case Backend::FreeTDS:
+        break;
+    }
+    return QStringLiteral("freetds");
 }
 
 void SetUp() {
@@ -120,7 +153,15 @@ void ForgetSettings() {
 }
 
 QString ServerName() {
-    return CurrentBackend() == Backend::Sqlite ? QStringLiteral("(local)") : pgSocketDir();
+    switch (CurrentBackend()) {
+    case Backend::Sqlite:
+        return QStringLiteral("(local)");
+    case Backend::Postgres:
+        return pgSocketDir();
+    case Backend::FreeTDS:
+        break;
+    }
+    return QStringLiteral("127.0.0.1,%1").arg(closedLoopbackPort());
 }
 
 QString WorkDir() {
@@ -170,6 +211,7 @@ void SeedRows(qint32 from, qint32 to) {
 Unreachable::Unreachable() : previousDir_(QDir::currentPath()) {
     if (CurrentBackend() != Backend::Sqlite)
         return;
+    rigConnection(); // opened on the real database first
     const QString dir = tempDir().path() + QStringLiteral("/unreachable");
     QDir(dir).mkpath(QStringLiteral("MVALT4"));
     QDir::setCurrent(dir);
@@ -180,8 +222,31 @@ Unreachable::~Unreachable() {
 }
 
 QString Unreachable::ServerName() const {
-    return CurrentBackend() == Backend::Sqlite ? QStringLiteral("(local)")
-                                               : tempDir().path() + QStringLiteral("/nowhere");
+    switch (CurrentBackend()) {
+    case Backend::Sqlite:
+        return QStringLiteral("(local)");
+    case Backend::Postgres:
+        return tempDir().path() + QStringLiteral("/nowhere");
+    case Backend::FreeTDS:
+        break;
+    }
+    return TestRig::ServerName();
+}
+
+// The rig's own session stays logged in, so it can set the password back.
+RefusedLogin::RefusedLogin() {
+    if (CurrentBackend() == Backend::Postgres)
+        Exec(QStringLiteral("ALTER ROLE \"C306\" PASSWORD 'changed-by-the-test'"));
+}
+
+QString RefusedLogin::ServerName() const {
+    return CurrentBackend() == Backend::Postgres ? TestRig::ServerName()
+                                                 : unreachable_.ServerName();
+}
+
+RefusedLogin::~RefusedLogin() {
+    if (CurrentBackend() == Backend::Postgres)
+        Exec(QStringLiteral("ALTER ROLE \"C306\" PASSWORD 'QrTsUv482'"));
 }
 
 void RefuseNumber(qint32 id) {

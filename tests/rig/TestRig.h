@@ -8,10 +8,11 @@
 // private odbcinst.ini, a fresh tblArchivepathes, and settings and HOME kept
 // in a temporary folder. unixODBC resolves a driver name once per process,
 // so each test process works on one backend, named by VELMOOR_TEST_BACKEND
-// ("sqlite" or "postgres"); CTest runs every database test on both.
+// ("sqlite", "postgres" or "freetds"); CTest runs every database test on both.
 namespace TestRig {
 
-enum class Backend { Sqlite, Postgres };
+// FreeTDS has no server here: it serves to reach a port where nothing listens.
+enum class Backend { Sqlite, Postgres, FreeTDS };
 
 struct Row {
     qint64 id = 0;
@@ -57,6 +58,19 @@ public:
 
 private:
     QString previousDir_;
+};
+
+// While alive, PostgreSQL refuses the fixed login: the role's password is
+// changed, and changed back at the end. SQLite has no login, so there the
+// database is made unreachable instead.
+class RefusedLogin {
+public:
+    RefusedLogin();
+    ~RefusedLogin();
+    QString ServerName() const;
+
+private:
+    Unreachable unreachable_;
 };
 
 // A trigger that refuses inserting or updating the row of one number.

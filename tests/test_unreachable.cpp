@@ -1,0 +1,68 @@
+// FreeTDS registered as "SQL Server" and pointed at a loopback port where
+// nothing listens: the lookups log FreeTDS's own text and show nothing, and a
+// run reports the connection failure.
+#include "FormDriver.h"
+#include "ServerSetting.h"
+#include "SharedConnection.h"
+#include "TestRig.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+class TestUnreachable : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestRig::SetUp(); }
+    void init() { ClearExecutableLog(); }
+    void lookupIsLogged_data();
+    void lookupIsLogged();
+    void runReportsConnectionFailure();
+};
+
+void TestUnreachable::lookupIsLogged_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("next free ID") << "cmdGetFreeID";
+    QTest::newRow("last paths") << "cmdLoadLastPathes";
+}
+
+void TestUnreachable::lookupIsLogged() {
+    QFETCH(QString, button);
+    FormDriver driver;
+    driver.SetText("txtServer", TestRig::ServerName());
+    driver.SetText("txtIDStart", "keep");
+    QElapsedTimer clock;
+    clock.start();
+    driver.Click(qPrintable(button));
+    // A closed port answers at once, well inside the login timeout.
+    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+    const QStringList log = ExecutableLogLines();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log[0].contains("FreeTDS"), qPrintable(log[0]));
+    QVERIFY2(log[0].endsWith("MainForm " + button), qPrintable(log[0]));
+    QVERIFY(!log[0].contains("QrTsUv482"));
+    QVERIFY(driver.Answerer().boxes.isEmpty());
+    QVERIFY(driver.Child(qPrintable(button))->isEnabled());
+    QVERIFY(!Global::SharedConnection().isOpen());
+    QCOMPARE(driver.Text("txtIDStart"), QStringLiteral("keep"));
+    QCOMPARE(ServerSetting::Read(), TestRig::ServerName());
+}
+
+void TestUnreachable::runReportsConnectionFailure() {
+    FormDriver driver;
+    driver.SetText("txtServer", TestRig::ServerName());
+    driver.SetText("txtArchivePath", "p");
+    driver.Start("1", "3", true);
+    const auto &boxes = driver.Answerer().boxes;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(
+        boxes[0].text.startsWith("0 ArchivePathes successfully inserted.\n\nConnection failed: "),
+        qPrintable(boxes[0].text));
+    QVERIFY2(boxes[0].text.contains("FreeTDS"), qPrintable(boxes[0].text));
+    QCOMPARE(ExecutableLogLines().size(), 1);
+    QVERIFY(!Global::SharedConnection().isOpen());
+}
+
+QTEST_MAIN(TestUnreachable)
+#include "test_unreachable.moc"
