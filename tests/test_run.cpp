@@ -83,7 +83,13 @@ void TestRun::insertRunRowByRow() {
     driver->SetText("txtMirrorUNC", " ");
     driver->SetText("txtArchiveSize", "650");
     driver->Child<QCheckBox>("chkBlank_1")->setChecked(true); // plays no part in an insert
+    QPoint progressCentre;
+    driver->Answerer().duringRun = [&](QDialog *progress) {
+        progressCentre = progress->geometry().center();
+    };
     driver->Start("17", "21", true);
+    // Centred over the main window.
+    QVERIFY((progressCentre - driver->Form().geometry().center()).manhattanLength() <= 2);
 
     QCOMPARE(boxes().size(), 1);
     QCOMPARE(boxes()[0].text, "5" + kInserted);
