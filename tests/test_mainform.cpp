@@ -423,7 +423,8 @@ void TestMainForm::progressBarRange() {
     bar.setProperty("Min", min);
     bar.setProperty("Value", value);
     QCOMPARE(bar.property("Value").toFloat(), value);
-    QCOMPARE(bar.value(), steps);
+    // Drawing follows within a frame and ends on the last value set.
+    QTRY_COMPARE(bar.value(), steps);
 }
 
 void TestMainForm::progressWindowLayout() {

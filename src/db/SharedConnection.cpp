@@ -1,5 +1,7 @@
 #include "SharedConnection.h"
 
+#include "OdbcStatement.h"
+
 #include <QCoreApplication>
 
 namespace Global {
@@ -8,6 +10,11 @@ namespace {
 constexpr char kConnectionName[] = "Velmoor";
 // An unreachable server answers with an error instead of freezing the window.
 constexpr char kConnectOptions[] = "SQL_ATTR_LOGIN_TIMEOUT=10";
+
+OdbcStatement &keptStatement() {
+    static OdbcStatement statement;
+    return statement;
+}
 } // namespace
 
 QSqlDatabase SharedConnection() {
@@ -35,8 +42,10 @@ QSqlError OpenConnection() {
 
 void CloseConnection() {
     QSqlDatabase db = SharedConnection();
-    if (db.isOpen())
+    if (db.isOpen()) {
+        keptStatement().Release();
         db.close();
+    }
 }
 
 QSqlError Execute(const QString &statement, QSqlQuery *rows) {
@@ -48,6 +57,14 @@ QSqlError Execute(const QString &statement, QSqlQuery *rows) {
     if (rows)
         *rows = std::move(query);
     return {};
+}
+
+QSqlError ExecuteNoRows(const QString &statement) {
+    // The kept handle is released whenever the connection closes, so while it
+    // exists it belongs to the open connection: no lookup per statement.
+    OdbcStatement &kept = keptStatement();
+    return kept.IsKept() ? kept.ExecuteKept(statement)
+                         : kept.Execute(SharedConnection(), statement);
 }
 
 } // namespace Global

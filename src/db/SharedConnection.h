@@ -24,4 +24,8 @@ void CloseConnection();
 // Executes one statement; a query's rows land in *rows when given.
 QSqlError Execute(const QString &statement, QSqlQuery *rows = nullptr);
 
+// Executes one statement that returns no rows, on a statement handle kept
+// while the connection is open: the fast path of a range run.
+QSqlError ExecuteNoRows(const QString &statement);
+
 } // namespace Global

@@ -59,7 +59,7 @@ RunOutcome RangeRun(RunView &view) {
                                       : Statements::UpdateStatement(params, archiveID);
         // Both modes yield, so that Abort is seen in update runs too.
         view.Yield();
-        if (const QSqlError error = Global::Execute(statement); error.isValid()) {
+        if (const QSqlError error = Global::ExecuteNoRows(statement); error.isValid()) {
             outcome.message = doneMessage();
             return fail(view, outcome, QStringLiteral("Archive %1 failed: ").arg(NumberText(id)),
                         FailureOf(error));

@@ -80,7 +80,7 @@ void ProgressForm::SetBarBounds(qint32 startID, qint32 stopID) {
 void ProgressForm::SetBarValue(qint32 archiveID) {
     pb1->setProperty("Value", float(archiveID));
     // The exact number, which a float cannot hold beyond 2^24.
-    pb1->setFormat(NumberText(archiveID));
+    pb1->SetText(NumberText(archiveID));
 }
 
 void ProgressForm::Yield() {
