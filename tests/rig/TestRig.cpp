@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -247,6 +248,26 @@ QString RefusedLogin::ServerName() const {
 RefusedLogin::~RefusedLogin() {
     if (CurrentBackend() == Backend::Postgres)
         Exec(QStringLiteral("ALTER ROLE \"C306\" PASSWORD 'QrTsUv482'"));
+}
+
+namespace {
+void runServerScript(const char *command) {
+    const QString script = qEnvironmentVariable("VELMOOR_TEST_PGSCRIPT");
+    if (CurrentBackend() != Backend::Postgres || script.isEmpty())
+        qFatal("no PostgreSQL server script for %s", command);
+    if (QProcess::execute(script, {QLatin1String(command), pgSocketDir()}) != 0)
+        qFatal("the PostgreSQL server script failed to %s", command);
+}
+} // namespace
+
+void KillServer() {
+    runServerScript("kill");
+    // The rig's own session died with the server.
+    QSqlDatabase::database(QLatin1String(kRigConnection), false).close();
+}
+
+void ResumeServer() {
+    runServerScript("resume");
 }
 
 void RefuseNumber(qint32 id) {

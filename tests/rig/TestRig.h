@@ -73,6 +73,11 @@ private:
     Unreachable unreachable_;
 };
 
+// PostgreSQL only: an immediate shutdown of the server, as a crash leaves it,
+// and its start again (with crash recovery). Each waits until it is done.
+void KillServer();
+void ResumeServer();
+
 // A trigger that refuses inserting or updating the row of one number.
 void RefuseNumber(qint32 id);
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A private PostgreSQL server for the tests: data and socket in DIR, no network
+# listener, the role and database of the fixed connection string.
+#   start DIR   a fresh server (any earlier one in DIR is stopped and removed)
+#   stop DIR    a fast shutdown, if it runs
+#   kill DIR    an immediate shutdown, as a crash would leave it
+#   resume DIR  starts the existing data folder again (crash recovery included)
+set -euo pipefail
+command=${1:?usage: pg-server.sh start|stop|kill|resume DIR}
+dir=${2:?usage: pg-server.sh start|stop|kill|resume DIR}
+bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+running() { [ -f "$dir/data/postmaster.pid" ]; }
+
+launch() {
+    # fsync is off (the tests never crash the machine); commits stay synchronous,
+    # so that a killed server keeps every commit it acknowledged.
+    as_pg "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c full_page_writes=off" \
+        start >/dev/null
+}
+
+case $command in
+start)
+    running && as_pg "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    printf '%s\n' 'QrTsUv482' >"$dir/pwfile"
+    [ "$(id -u)" = 0 ] && chown -R postgres: "$dir"
+    as_pg "$bindir/initdb" -D "$dir/data" -U postgres -A md5 --pwfile="$dir/pwfile" -E UTF8 \
+        --locale=C.UTF-8 >"$dir/initdb.log" 2>&1
+    launch
+    PGPASSWORD=QrTsUv482 psql -h "$dir" -U postgres -d postgres -v ON_ERROR_STOP=1 -q \
+        -c "CREATE ROLE \"C306\" LOGIN PASSWORD 'QrTsUv482'" \
+        -c "CREATE DATABASE \"MVALT4\" OWNER \"C306\""
+    echo "PostgreSQL test server up, socket in $dir"
+    ;;
+stop)
+    running || exit 0
+    as_pg "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    echo "PostgreSQL test server stopped"
+    ;;
+kill)
+    running || exit 0
+    as_pg "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
+    ;;
+resume)
+    running || launch
+    ;;
+*)
+    echo "usage: pg-server.sh start|stop|kill|resume DIR" >&2
+    exit 2
+    ;;
+esac
