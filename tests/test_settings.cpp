@@ -56,6 +56,8 @@ void TestSettings::storeAndReload_data() {
     QTest::addColumn<QString>("server");
     QTest::newRow("host and instance") << "db01\\ARCHIVE";
     QTest::newRow("empty name") << "";
+    QTest::newRow("host and port, as FreeTDS takes it") << "db01,1433";
+    QTest::newRow("quotes and semicolon") << "a\"b';c";
     QTest::newRow("non-Latin name") << "сервер-数据";
 }
 
