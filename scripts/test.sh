@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds, runs every test on both
-# database backends. VELMOOR_SANITIZE=1 builds and runs under ASan and UBSan.
+# The test command: installs what is missing, builds, and runs every test on
+# both database backends; then builds the suite again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs it once more. VELMOOR_SANITIZE=0 skips
+# the second pass, VELMOOR_SANITIZE=only runs just that one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" test
 
-build="$root/build"
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ "${VELMOOR_SANITIZE:-0}" = 1 ]; then
-    build="$root/build-sanitize"
-    options=(-DCMAKE_BUILD_TYPE=Debug -DVELMOOR_SANITIZE=ON)
-fi
+pass() { # build folder, then CMake options
+    local build=$1
+    shift
+    cmake -S "$root" -B "$build" "$@" >/dev/null
+    cmake --build "$build" -j "$(nproc)"
+    (cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600)
+}
 
-cmake -S "$root" -B "$build" "${options[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
-cd "$build"
-ctest -j "$(nproc)" --output-on-failure --timeout 600
+mode=${VELMOOR_SANITIZE:-1}
+if [ "$mode" != only ]; then
+    echo "== Build and tests =="
+    pass "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+if [ "$mode" != 0 ]; then
+    echo "== Build and tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+    pass "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVELMOOR_SANITIZE=ON
+fi
