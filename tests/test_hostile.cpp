@@ -105,12 +105,8 @@ void TestHostile::newDriver() {
 
 void TestHostile::cleanup() {
     driver.reset();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible()) {
-            widget->close();
-            QFAIL(qPrintable("window left open: " + widget->objectName()));
-        }
-    }
+    const QStringList left = CloseWindowsLeftOpen();
+    QVERIFY2(left.isEmpty(), qPrintable("window left open: " + left.join(", ")));
     QVERIFY2(!Global::SharedConnection().isOpen(), "the connection was left open");
 }
 

@@ -53,12 +53,8 @@ void TestLookups::cleanup() {
     for (const char *button : {"cmdGetFreeID", "cmdLoadLastPathes"})
         QVERIFY2(driver->Child(button)->isEnabled(), button);
     driver.reset();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible()) {
-            widget->close();
-            QFAIL(qPrintable("window left open: " + widget->objectName()));
-        }
-    }
+    const QStringList left = CloseWindowsLeftOpen();
+    QVERIFY2(left.isEmpty(), qPrintable("window left open: " + left.join(", ")));
 }
 
 void TestLookups::fillBoxes(const QStringList &texts) {

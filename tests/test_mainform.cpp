@@ -67,14 +67,8 @@ private:
 // Fails a test that leaves a window or a message box open behind it.
 void TestMainForm::cleanup() {
     driver.reset();
-    QApplication::processEvents();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible()) {
-            const QString name = widget->objectName();
-            widget->close();
-            QFAIL(qPrintable("window left open: " + name));
-        }
-    }
+    const QStringList left = CloseWindowsLeftOpen();
+    QVERIFY2(left.isEmpty(), qPrintable("window left open: " + left.join(", ")));
 }
 
 void TestMainForm::captions_data() {

@@ -66,13 +66,8 @@ void TestRun::init() {
 void TestRun::cleanup() {
     const bool open = Global::SharedConnection().isOpen();
     driver.reset();
-    QApplication::processEvents();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible()) {
-            widget->close();
-            QFAIL(qPrintable("window left open: " + widget->objectName()));
-        }
-    }
+    const QStringList left = CloseWindowsLeftOpen();
+    QVERIFY2(left.isEmpty(), qPrintable("window left open: " + left.join(", ")));
     QVERIFY2(!open, "the connection was left open");
 }
 

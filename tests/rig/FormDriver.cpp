@@ -1,5 +1,6 @@
 #include "FormDriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -20,6 +21,18 @@ void FormDriver::Start(const QString &from, const QString &to, bool insert) {
     if (chkInsert->isChecked() != insert)
         Click("chkInsert");
     Click("cmdProcess");
+}
+
+QStringList CloseWindowsLeftOpen() {
+    QApplication::processEvents();
+    QStringList left;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) {
+            left << widget->objectName();
+            widget->close();
+        }
+    }
+    return left;
 }
 
 QString ExecutableLogPath() {

@@ -40,6 +40,10 @@ private:
     ModalAnswerer answerer_;
 };
 
+// Closes every window still shown and returns their names: a test's cleanup
+// fails when this is not empty.
+QStringList CloseWindowsLeftOpen();
+
 // The log beside the test executable, which the program writes.
 QString ExecutableLogPath();
 QStringList ExecutableLogLines();
