@@ -230,6 +230,7 @@ void TestHostile::unusableSettings_data() {
     QTest::newRow("binary garbage") << "garbage" << true;
     QTest::newRow("broken variant") << "variant" << true;
     QTest::newRow("a list, not a text") << "list" << true;
+    QTest::newRow("a number, not a text") << "number" << true;
 }
 
 // Velmoor shows "(local)" where it cannot read the setting and works on.
@@ -255,9 +256,11 @@ void TestHostile::unusableSettings() {
         if (setup == "garbage")
             out.write(QByteArray("\x00\xff\xfe[Gen\x01", 9) + QByteArray(300, '\x9c'));
         else if (setup == "variant")
-            out.write("[General]\nDBServer=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x3garbage\n");
+            out.write("[%General]\nDBServer=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x3garbage\n");
+        else if (setup == "number")
+            out.write("[%General]\nDBServer=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7)\n");
         else
-            out.write("[General]\nDBServer=a, b\n");
+            out.write("[%General]\nDBServer=a, b\n");
     }
 
     // What the main window shows at open.

@@ -1,6 +1,7 @@
 #include "ServerSetting.h"
 
 #include <QSettings>
+#include <algorithm>
 #include <memory>
 
 namespace ServerSetting {
@@ -23,10 +24,16 @@ std::unique_ptr<QSettings> openStore() {
 QString Read() {
     const auto settings = openStore();
     const QVariant value = settings->value(key());
-    // An unreadable or garbled file counts as no setting at all.
-    if (settings->status() != QSettings::NoError || !value.isValid())
+    // An unreadable or garbled file counts as no setting at all: so does a
+    // value that is no text (a list, a number) or holds control characters,
+    // as a variant QSettings could not decode does.
+    if (settings->status() != QSettings::NoError ||
+        value.metaType() != QMetaType::fromType<QString>())
         return QLatin1String(kDefault);
-    return value.toString();
+    const QString server = value.toString();
+    const bool garbled =
+        std::any_of(server.begin(), server.end(), [](QChar c) { return c.unicode() < 0x20; });
+    return garbled ? QLatin1String(kDefault) : server;
 }
 
 void Store(const QString &server) {
