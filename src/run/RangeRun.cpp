@@ -18,20 +18,21 @@ struct Mode {
 const Mode kInsert{" INSERT INTO", " ArchivePathes successfully inserted."};
 const Mode kUpdate{" UPDATE", " ArchivePathes successfully updated."};
 
+QString doneMessage(const Mode &mode, qint64 count) {
+    return NumberText(count) + QLatin1String(mode.doneText);
+}
+
 // Ends a failed run: the rows already written stay, the connection is closed.
-RunOutcome fail(RunView &view, RunOutcome outcome, const QString &what, const DbFailure &failure) {
+void fail(RunView &view, const QString &done, const QString &what, const DbFailure &failure) {
     Global::CloseConnection();
     mError::LogError(failure.number, failure.description, QLatin1String(kRunLogSource));
-    outcome.failed = true;
-    outcome.message += QStringLiteral("\n\n") + what + failure.description;
-    view.ShowFailure(outcome.message);
+    view.ShowFailure(done + QStringLiteral("\n\n") + what + failure.description);
     view.Unload();
-    return outcome;
 }
 
 } // namespace
 
-RunOutcome RangeRun(RunView &view) {
+void RangeRun(RunView &view) {
     const RunParameters &params = Global::RunParams();
     view.DisableTimer();
     view.SetBarBounds(params.StartID, params.StopID);
@@ -40,18 +41,14 @@ RunOutcome RangeRun(RunView &view) {
     view.SetCaption(view.Caption() + QLatin1String(mode.captionSuffix));
     const QString columnList = params.InsertMode ? Statements::InsertColumnList(params) : QString();
 
-    RunOutcome outcome;
-    const auto doneMessage = [&] {
-        return NumberText(outcome.count) + QLatin1String(mode.doneText);
-    };
-
     if (const QSqlError error = Global::OpenConnection(); error.isValid()) {
-        outcome.message = doneMessage();
-        return fail(view, outcome, QStringLiteral("Connection failed: "), FailureOf(error));
+        fail(view, doneMessage(mode, 0), QStringLiteral("Connection failed: "), FailureOf(error));
+        return;
     }
 
     // 64-bit, so that a StopID of 2147483647 ends the loop instead of overflowing.
     const qint64 last = params.StopID;
+    qint64 count = 0;
     for (qint64 id = params.StartID; id <= last && !params.AbortRequested; ++id) {
         const qint32 archiveID = static_cast<qint32>(id);
         const QString statement = params.InsertMode
@@ -60,17 +57,15 @@ RunOutcome RangeRun(RunView &view) {
         // Both modes yield, so that Abort is seen in update runs too.
         view.Yield();
         if (const QSqlError error = Global::ExecuteNoRows(statement); error.isValid()) {
-            outcome.message = doneMessage();
-            return fail(view, outcome, QStringLiteral("Archive %1 failed: ").arg(NumberText(id)),
-                        FailureOf(error));
+            fail(view, doneMessage(mode, count),
+                 QStringLiteral("Archive %1 failed: ").arg(NumberText(id)), FailureOf(error));
+            return;
         }
-        ++outcome.count;
+        ++count;
         view.SetBarValue(archiveID);
     }
 
     Global::CloseConnection();
-    outcome.message = doneMessage();
-    view.ShowCompletion(outcome.message);
+    view.ShowCompletion(doneMessage(mode, count));
     view.Unload();
-    return outcome;
 }

@@ -1,15 +1,6 @@
 #pragma once
 
-#include <QString>
-
 class RunView;
-
-// How a run ended, for the caller and for tests.
-struct RunOutcome {
-    qint64 count = 0;
-    bool failed = false;
-    QString message;
-};
 
 inline constexpr char kRunLogSource[] = "ProgressForm Timer1";
 
@@ -17,4 +8,4 @@ inline constexpr char kRunLogSource[] = "ProgressForm Timer1";
 // of the run parameters, one statement each, testing AbortRequested before
 // each number. A failure ends the run at that number: the connection is
 // closed, the failure is logged and reported with the count done so far.
-RunOutcome RangeRun(RunView &view);
+void RangeRun(RunView &view);

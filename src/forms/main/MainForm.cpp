@@ -5,6 +5,7 @@
 #include "ErrorLog.h"
 #include "Icons.h"
 #include "Lookups.h"
+#include "MessageBox.h"
 #include "MouseUpCheckBox.h"
 #include "NumberText.h"
 #include "ProgressForm.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -123,9 +123,7 @@ void MainForm::Form_Load() {
 }
 
 void MainForm::inform(const QString &text) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Velmoor"), text, QMessageBox::Ok,
-                    this);
-    box.exec();
+    ShowMessage(this, QMessageBox::Information, text);
 }
 
 void MainForm::warnIfNoServer() {
@@ -173,33 +171,35 @@ void MainForm::chkUpdate_MouseUp() {
     chkInsert->setChecked(!chkUpdate->isChecked());
 }
 
-void MainForm::cmdGetFreeID_Click() {
-    cmdGetFreeID->setEnabled(false);
+// The frame of both lookups: own button off, server checked and remembered,
+// failures logged under "MainForm " and the button's name, connection closed.
+bool MainForm::runLookup(QPushButton *button,
+                         const std::function<std::optional<DbFailure>()> &lookup) {
+    button->setEnabled(false);
     warnIfNoServer();
     ConfigureConnection(txtServer->text());
-    qint32 next = 0;
-    if (const auto failure = Lookups::NextFreeID(next)) {
+    const auto failure = lookup();
+    if (failure) {
         mError::LogError(failure->number, failure->description,
-                         QStringLiteral("MainForm cmdGetFreeID"));
+                         QStringLiteral("MainForm ") + button->objectName());
         Global::CloseConnection();
-    } else {
-        txtIDStart->setText(NumberText(next));
     }
-    cmdGetFreeID->setEnabled(true);
+    button->setEnabled(true);
+    return !failure;
+}
+
+void MainForm::cmdGetFreeID_Click() {
+    qint32 next = 0;
+    // Written after the connection is closed, and only on success.
+    if (runLookup(cmdGetFreeID, [&next] { return Lookups::NextFreeID(next); }))
+        txtIDStart->setText(NumberText(next));
 }
 
 void MainForm::cmdLoadLastPathes_Click() {
-    cmdLoadLastPathes->setEnabled(false);
-    warnIfNoServer();
-    ConfigureConnection(txtServer->text());
     const std::array<QLineEdit *, 4> boxes{txtArchivePath, txtArchiveUNC, txtMirrorPath,
                                            txtMirrorUNC};
-    const auto failure = Lookups::LastPathes(
-        [&boxes](int column, const QString &text) { boxes[column]->setText(text); });
-    if (failure) {
-        mError::LogError(failure->number, failure->description,
-                         QStringLiteral("MainForm cmdLoadLastPathes"));
-        Global::CloseConnection();
-    }
-    cmdLoadLastPathes->setEnabled(true);
+    runLookup(cmdLoadLastPathes, [&boxes] {
+        return Lookups::LastPathes(
+            [&boxes](int column, const QString &text) { boxes[column]->setText(text); });
+    });
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "DbFailure.h"
+
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 class MouseUpCheckBox;
 class QCheckBox;
@@ -36,6 +40,8 @@ private:
     // Warns about an empty server box; the work goes on all the same.
     void warnIfNoServer();
     void inform(const QString &text);
+    // Returns whether the lookup succeeded.
+    bool runLookup(QPushButton *button, const std::function<std::optional<DbFailure>()> &lookup);
 
     std::array<QLabel *, 8> Label1{};
     QLineEdit *txtServer, *txtArchivePath, *txtArchiveUNC, *txtMirrorPath, *txtMirrorUNC;

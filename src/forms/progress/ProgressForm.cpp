@@ -2,6 +2,7 @@
 
 #include "ArchiveProgressBar.h"
 #include "Icons.h"
+#include "MessageBox.h"
 #include "NumberText.h"
 #include "RangeRun.h"
 #include "RunParameters.h"
@@ -9,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -17,11 +17,6 @@ namespace {
 constexpr int kClientWidth = 4845;
 constexpr int kClientHeight = 1350;
 constexpr int kTimerInterval = 100;
-
-void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text) {
-    QMessageBox box(icon, QStringLiteral("Velmoor"), text, QMessageBox::Ok, parent);
-    box.exec();
-}
 } // namespace
 
 ProgressForm::ProgressForm(QWidget *owner)
@@ -88,11 +83,11 @@ void ProgressForm::Yield() {
 }
 
 void ProgressForm::ShowCompletion(const QString &message) {
-    showBox(this, QMessageBox::Information, message);
+    ShowMessage(this, QMessageBox::Information, message);
 }
 
 void ProgressForm::ShowFailure(const QString &message) {
-    showBox(this, QMessageBox::Critical, message);
+    ShowMessage(this, QMessageBox::Critical, message);
 }
 
 void ProgressForm::Unload() {
