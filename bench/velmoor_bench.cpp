@@ -4,14 +4,14 @@
 //   B  the same statement texts in a bare loop on the same driver and connection settings;
 //   C  unixODBC's isql fed a file of the same statements.
 // It also measures the peak resident memory of insert runs and the start-up of MainForm.
-#include "ConfigureConnection.h"
-#include "ConnectionString.h"
-#include "MainForm.h"
-#include "ProgressForm.h"
-#include "RunParameters.h"
-#include "SharedConnection.h"
-#include "Statements.h"
-#include "TestRig.h"
+#include "db/ConfigureConnection.h"
+#include "db/ConnectionString.h"
+#include "db/SharedConnection.h"
+#include "forms/main/MainForm.h"
+#include "forms/progress/ProgressForm.h"
+#include "rig/TestRig.h"
+#include "run/RunParameters.h"
+#include "run/Statements.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,10 +40,8 @@ double median(QList<double> values) {
 void setRun(bool insert, int from, int to) {
     RunParameters &p = Global::RunParams();
     p = RunParameters{};
-    p.ArchivePath = QStringLiteral("D:\\Archive\\Vol");
-    p.ArchiveUNC = QStringLiteral("\\\\archive-srv\\arc\\Vol");
-    p.MirrorPath = QStringLiteral("E:\\Mirror\\Vol");
-    p.MirrorUNC = QStringLiteral("\\\\mirror-srv\\mir\\Vol");
+    p.Paths = {QStringLiteral("D:\\Archive\\Vol"), QStringLiteral("\\\\archive-srv\\arc\\Vol"),
+               QStringLiteral("E:\\Mirror\\Vol"), QStringLiteral("\\\\mirror-srv\\mir\\Vol")};
     p.ArchiveSize = 650;
     p.InsertMode = insert;
     p.StartID = from;

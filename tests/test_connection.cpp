@@ -1,9 +1,10 @@
 // The shared connection against a real ODBC driver registered as "SQL Server".
-#include "ConfigureConnection.h"
-#include "DbFailure.h"
-#include "SharedConnection.h"
-#include "Statements.h"
-#include "TestRig.h"
+#include "db/ConfigureConnection.h"
+#include "db/DbFailure.h"
+#include "db/SharedConnection.h"
+#include "rig/TestRig.h"
+#include "run/PathColumns.h"
+#include "run/Statements.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -94,15 +95,15 @@ void TestConnection::quotedTextsStoredVerbatim_data() {
 void TestConnection::quotedTextsStoredVerbatim() {
     QFETCH(QString, path);
     RunParameters params;
-    params.ArchivePath = path;
-    params.MirrorUNC = path;
+    params.Paths[PathColumns::IndexOf("ArchivePath")] = path;
+    params.Paths[PathColumns::IndexOf("MirrorUNC")] = path;
     params.ArchiveSize = 3;
     QVERIFY(!Global::OpenConnection().isValid());
     const QString list = Statements::InsertColumnList(params);
     QVERIFY(!Global::Execute(Statements::InsertStatement(list, params, 17)).isValid());
-    params.MirrorUNC.clear();
-    params.BlankMirrorUNC = true;
-    params.ArchivePath = path + "u";
+    params.Paths[PathColumns::IndexOf("MirrorUNC")].clear();
+    params.Blank[PathColumns::IndexOf("MirrorUNC")] = true;
+    params.Paths[PathColumns::IndexOf("ArchivePath")] = path + "u";
     QVERIFY(!Global::Execute(Statements::UpdateStatement(params, 17)).isValid());
     Global::CloseConnection();
 

@@ -1,9 +1,9 @@
 // The PostgreSQL server dies in the middle of a run: the run ends with the
 // failure message, nothing it reported is lost, and Velmoor works on once the
 // server is back, without being restarted.
-#include "FormDriver.h"
-#include "SharedConnection.h"
-#include "TestRig.h"
+#include "db/SharedConnection.h"
+#include "rig/FormDriver.h"
+#include "rig/TestRig.h"
 
 #include <QApplication>
 #include <QTest>

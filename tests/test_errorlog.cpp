@@ -1,5 +1,5 @@
 // The failure log: line layout to the character, append-only, never failing its caller.
-#include "ErrorLog.h"
+#include "log/ErrorLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Hostile input and a hostile environment: texts that try to end their SQL
 // literal, numbers pasted past the key filter, a log or settings file that
 // cannot be used, and the password kept out of every message and log line.
-#include "FormDriver.h"
-#include "ServerSetting.h"
-#include "SharedConnection.h"
-#include "TestRig.h"
+#include "db/ServerSetting.h"
+#include "db/SharedConnection.h"
+#include "rig/FormDriver.h"
+#include "rig/TestRig.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // "Get next free ID" and "Load last path entries" against a real database:
 // values into the boxes, failures into the log and nowhere else.
-#include "FormDriver.h"
-#include "ServerSetting.h"
-#include "SharedConnection.h"
-#include "TestRig.h"
+#include "db/ServerSetting.h"
+#include "db/SharedConnection.h"
+#include "rig/FormDriver.h"
+#include "rig/TestRig.h"
 
 #include <QApplication>
 #include <QPushButton>

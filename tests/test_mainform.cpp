@@ -1,12 +1,12 @@
 // The main window as an operator meets it: layout, keyboard, mouse and the
 // messages of Start, without a database run.
-#include "ArchiveProgressBar.h"
-#include "FormDriver.h"
-#include "Icons.h"
-#include "ProgressForm.h"
-#include "RunParameters.h"
-#include "ServerSetting.h"
-#include "TestRig.h"
+#include "db/ServerSetting.h"
+#include "forms/Icons.h"
+#include "forms/progress/ArchiveProgressBar.h"
+#include "forms/progress/ProgressForm.h"
+#include "rig/FormDriver.h"
+#include "rig/TestRig.h"
+#include "run/RunParameters.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,11 +19,8 @@
 
 namespace {
 bool sameParameters(const RunParameters &a, const RunParameters &b) {
-    return a.ArchivePath == b.ArchivePath && a.ArchiveUNC == b.ArchiveUNC &&
-           a.MirrorPath == b.MirrorPath && a.MirrorUNC == b.MirrorUNC && a.StartID == b.StartID &&
-           a.StopID == b.StopID && a.ArchiveSize == b.ArchiveSize && a.InsertMode == b.InsertMode &&
-           a.BlankArchivePath == b.BlankArchivePath && a.BlankArchiveUNC == b.BlankArchiveUNC &&
-           a.BlankMirrorPath == b.BlankMirrorPath && a.BlankMirrorUNC == b.BlankMirrorUNC &&
+    return a.Paths == b.Paths && a.StartID == b.StartID && a.StopID == b.StopID &&
+           a.ArchiveSize == b.ArchiveSize && a.InsertMode == b.InsertMode && a.Blank == b.Blank &&
            a.AbortRequested == b.AbortRequested;
 }
 } // namespace

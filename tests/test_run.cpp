@@ -1,9 +1,9 @@
 // Whole runs from the main window against a real database: rows written,
 // Abort, the close box, refused statements and the reports.
-#include "FormDriver.h"
-#include "RunParameters.h"
-#include "SharedConnection.h"
-#include "TestRig.h"
+#include "db/SharedConnection.h"
+#include "rig/FormDriver.h"
+#include "rig/TestRig.h"
+#include "run/RunParameters.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // The remembered server and the connection string built from it.
-#include "ConfigureConnection.h"
-#include "ConnectionString.h"
-#include "ServerSetting.h"
-#include "SharedConnection.h"
-#include "TestRig.h"
+#include "db/ConfigureConnection.h"
+#include "db/ConnectionString.h"
+#include "db/ServerSetting.h"
+#include "db/SharedConnection.h"
+#include "rig/TestRig.h"
 
 #include <QFile>
 #include <QSettings>

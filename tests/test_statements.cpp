@@ -1,6 +1,6 @@
 // Statement texts for one archive number, compared whole.
-#include "RunParameters.h"
-#include "Statements.h"
+#include "run/RunParameters.h"
+#include "run/Statements.h"
 
 #include <QTest>
 
@@ -10,19 +10,13 @@ namespace {
 RunParameters paths(const QString &ap, const QString &au, const QString &mp, const QString &mu,
                     qint32 size) {
     RunParameters p;
-    p.ArchivePath = ap;
-    p.ArchiveUNC = au;
-    p.MirrorPath = mp;
-    p.MirrorUNC = mu;
+    p.Paths = {ap, au, mp, mu};
     p.ArchiveSize = size;
     return p;
 }
 
 RunParameters withBlanks(RunParameters p, bool b0, bool b1, bool b2, bool b3) {
-    p.BlankArchivePath = b0;
-    p.BlankArchiveUNC = b1;
-    p.BlankMirrorPath = b2;
-    p.BlankMirrorUNC = b3;
+    p.Blank = {b0, b1, b2, b3};
     return p;
 }
 } // namespace
@@ -163,11 +157,11 @@ void TestStatements::quoted() {
 // The record starts zeroed, and a size never set writes 0.
 void TestStatements::zeroedRecord() {
     const RunParameters &p = Global::RunParams();
-    QVERIFY(p.ArchivePath.isEmpty() && p.MirrorUNC.isEmpty());
+    QVERIFY(p.Paths[0].isEmpty() && p.Paths[3].isEmpty());
     QCOMPARE(p.StartID, 0);
     QCOMPARE(p.StopID, 0);
     QCOMPARE(p.ArchiveSize, 0);
-    QVERIFY(!p.InsertMode && !p.AbortRequested && !p.BlankArchivePath && !p.BlankMirrorUNC);
+    QVERIFY(!p.InsertMode && !p.AbortRequested && !p.Blank[0] && !p.Blank[3]);
     QCOMPARE(Statements::InsertStatement(Statements::InsertColumnList(p), p, 1),
              QStringLiteral("INSERT INTO tblArchivepathes (ArchiveID, ArchiveSize, Active) VALUES "
                             "(1, 0, 0)"));

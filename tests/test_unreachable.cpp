@@ -1,10 +1,10 @@
 // FreeTDS registered as "SQL Server" and pointed at a loopback port where
 // nothing listens: the lookups log FreeTDS's own text and show nothing, and a
 // run reports the connection failure.
-#include "FormDriver.h"
-#include "ServerSetting.h"
-#include "SharedConnection.h"
-#include "TestRig.h"
+#include "db/ServerSetting.h"
+#include "db/SharedConnection.h"
+#include "rig/FormDriver.h"
+#include "rig/TestRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

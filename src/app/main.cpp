@@ -1,4 +1,4 @@
-#include "MainForm.h"
+#include "forms/main/MainForm.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "ConfigureConnection.h"
+#include "db/ConfigureConnection.h"
 
-#include "ConnectionString.h"
-#include "ServerSetting.h"
-#include "SharedConnection.h"
+#include "db/ConnectionString.h"
+#include "db/ServerSetting.h"
+#include "db/SharedConnection.h"
 
 void ConfigureConnection(const QString &server) {
     Global::SetConnectionString(Global::ConnectionString(server));

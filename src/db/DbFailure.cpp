@@ -1,6 +1,6 @@
-#include "DbFailure.h"
+#include "db/DbFailure.h"
 
-#include "ConnectionString.h"
+#include "db/ConnectionString.h"
 
 DbFailure FailureOf(const QSqlError &error) {
     DbFailure failure;

@@ -1,4 +1,4 @@
-#include "ServerSetting.h"
+#include "db/ServerSetting.h"
 
 #include <QSettings>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "SharedConnection.h"
+#include "db/SharedConnection.h"
 
-#include "OdbcStatement.h"
+#include "db/OdbcStatement.h"
 
 #include <QCoreApplication>
 

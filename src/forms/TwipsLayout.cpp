@@ -1,4 +1,4 @@
-#include "TwipsLayout.h"
+#include "forms/TwipsLayout.h"
 
 #include <QLineEdit>
 #include <QWidget>

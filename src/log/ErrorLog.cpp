@@ -1,4 +1,4 @@
-#include "ErrorLog.h"
+#include "log/ErrorLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "RangeRun.h"
+#include "run/RangeRun.h"
 
-#include "DbFailure.h"
-#include "ErrorLog.h"
-#include "NumberText.h"
-#include "RunParameters.h"
-#include "RunView.h"
-#include "SharedConnection.h"
-#include "Statements.h"
+#include "db/DbFailure.h"
+#include "db/SharedConnection.h"
+#include "log/ErrorLog.h"
+#include "run/NumberText.h"
+#include "run/RunParameters.h"
+#include "run/RunView.h"
+#include "run/Statements.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RunParameters.h"
+#include "run/RunParameters.h"
 
 namespace Global {
 

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "run/PathColumns.h"
+
 #include <QString>
+
+#include <array>
 
 // What Start hands to a run. Texts are kept exactly as typed.
 struct RunParameters {
-    QString ArchivePath;
-    QString ArchiveUNC;
-    QString MirrorPath;
-    QString MirrorUNC;
+    // Base texts of the path columns (ArchivePath, ArchiveUNC, MirrorPath,
+    // MirrorUNC), in the order of PathColumns::kColumns.
+    std::array<QString, PathColumns::kCount> Paths;
     qint32 StartID = 0;
     qint32 StopID = 0;
     // Sticky: a Start with an empty size box keeps the previous value.
     qint32 ArchiveSize = 0;
     bool InsertMode = false;
-    bool BlankArchivePath = false;
-    bool BlankArchiveUNC = false;
-    bool BlankMirrorPath = false;
-    bool BlankMirrorUNC = false;
+    // The "SET, if blank" flags (BlankArchivePath, ...), in the same order.
+    std::array<bool, PathColumns::kCount> Blank{};
     bool AbortRequested = false;
 };
 

@@ -1,81 +1,60 @@
-#include "Statements.h"
+#include "run/Statements.h"
 
-#include "NumberText.h"
-
-#include <array>
+#include "run/NumberText.h"
 
 namespace Statements {
 
 namespace {
-struct PathColumn {
-    const char *name;
-    QString RunParameters::*text;
-    bool RunParameters::*blank;
-    const char *clearing;
-    const char *setting;
-};
+using PathColumns::kColumns;
+using PathColumns::kCount;
 
-// The fixed column order. The first column carries its own "SET "; its
-// clearing literal keeps the historical "Archivepath" spelling (column
-// names are case-insensitive on the server).
-const std::array<PathColumn, 4> kPathColumns{{
-    {"ArchivePath", &RunParameters::ArchivePath, &RunParameters::BlankArchivePath,
-     "SET Archivepath = ''", "SET ArchivePath = "},
-    {"ArchiveUNC", &RunParameters::ArchiveUNC, &RunParameters::BlankArchiveUNC, "ArchiveUNC = ''",
-     "ArchiveUNC = "},
-    {"MirrorPath", &RunParameters::MirrorPath, &RunParameters::BlankMirrorPath, "MirrorPath = ''",
-     "MirrorPath = "},
-    {"MirrorUNC", &RunParameters::MirrorUNC, &RunParameters::BlankMirrorUNC, "MirrorUNC = ''",
-     "MirrorUNC = "},
-}};
-
+// The first assignment opens the SET clause, every later one follows a comma.
 QString leadIn(const QString &separator) {
     return separator.isEmpty() ? QStringLiteral("SET ") : separator;
 }
 } // namespace
 
-QString Quoted(const QString &text) {
+QString Quoted(const QString &text, Literals literals) {
     QString escaped = text;
     escaped.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + escaped + u'\'';
+    const QString quoted = u'\'' + escaped + u'\'';
+    return literals == Literals::National ? u'N' + quoted : quoted;
 }
 
 QString InsertColumnList(const RunParameters &params) {
     QString list = QStringLiteral("INSERT INTO tblArchivepathes (ArchiveID");
-    for (const PathColumn &column : kPathColumns) {
-        if (!(params.*column.text).isEmpty())
-            list += QStringLiteral(", ") + QLatin1String(column.name);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        if (!params.Paths[i].isEmpty())
+            list += QStringLiteral(", ") + QLatin1String(kColumns[i].name);
     }
     return list + QStringLiteral(", ArchiveSize, Active) VALUES ");
 }
 
-QString InsertStatement(const QString &columnList, const RunParameters &params, qint32 id) {
+QString InsertStatement(const QString &columnList, const RunParameters &params, qint32 id,
+                        Literals literals) {
     const QString number = NumberText(id);
     QString statement = columnList + u'(' + number;
-    for (const PathColumn &column : kPathColumns) {
-        const QString &text = params.*column.text;
+    for (const QString &text : params.Paths) {
         if (!text.isEmpty())
-            statement += QStringLiteral(", ") + Quoted(text + number);
+            statement += QStringLiteral(", ") + Quoted(text + number, literals);
     }
     return statement + QStringLiteral(", ") + NumberText(params.ArchiveSize) +
            QStringLiteral(", 0)");
 }
 
-QString UpdateStatement(const RunParameters &params, qint32 id) {
+QString UpdateStatement(const RunParameters &params, qint32 id, Literals literals) {
     const QString number = NumberText(id);
     QString statement = QStringLiteral("UPDATE tblArchivepathes ");
     QString separator;
-    bool first = true;
-    for (const PathColumn &column : kPathColumns) {
-        const QString &text = params.*column.text;
-        // The first column's literals hold their own "SET "; the separator is empty there.
-        const QString lead = first ? QString() : leadIn(separator);
-        first = false;
-        if (text.isEmpty() && params.*column.blank) {
-            statement += lead + QLatin1String(column.clearing);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const QString &text = params.Paths[i];
+        if (text.isEmpty() && params.Blank[i]) {
+            statement += leadIn(separator) + QLatin1String(kColumns[i].clearingName) +
+                         QStringLiteral(" = ") + Quoted(QString(), literals);
             separator = QStringLiteral(", ");
         } else if (!text.isEmpty()) {
-            statement += lead + QLatin1String(column.setting) + Quoted(text + number);
+            statement += leadIn(separator) + QLatin1String(kColumns[i].name) +
+                         QStringLiteral(" = ") + Quoted(text + number, literals);
             separator = QStringLiteral(", ");
         }
     }

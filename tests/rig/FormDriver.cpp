@@ -1,4 +1,4 @@
-#include "FormDriver.h"
+#include "rig/FormDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>

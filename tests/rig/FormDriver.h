@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MainForm.h"
-#include "ModalAnswerer.h"
+#include "forms/main/MainForm.h"
+#include "rig/ModalAnswerer.h"
 
 #include <QLineEdit>
 #include <QStringList>

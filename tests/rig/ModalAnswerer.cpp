@@ -1,4 +1,4 @@
-#include "ModalAnswerer.h"
+#include "rig/ModalAnswerer.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "TestRig.h"
+#include "rig/TestRig.h"
 
-#include "ConnectionString.h"
+#include "db/ConnectionString.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DigitFilter.h"
+#include "forms/main/DigitFilter.h"
 
 #include <QKeyEvent>
 

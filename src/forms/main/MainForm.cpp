@@ -1,19 +1,20 @@
-#include "MainForm.h"
+#include "forms/main/MainForm.h"
 
-#include "ConfigureConnection.h"
-#include "DigitFilter.h"
-#include "ErrorLog.h"
-#include "Icons.h"
-#include "Lookups.h"
-#include "MessageBox.h"
-#include "MouseUpCheckBox.h"
-#include "NumberText.h"
-#include "ProgressForm.h"
-#include "RunParameters.h"
-#include "ServerSetting.h"
-#include "SharedConnection.h"
-#include "StartInput.h"
-#include "TwipsLayout.h"
+#include "db/ConfigureConnection.h"
+#include "db/Lookups.h"
+#include "db/ServerSetting.h"
+#include "db/SharedConnection.h"
+#include "forms/Icons.h"
+#include "forms/MessageBox.h"
+#include "forms/TwipsLayout.h"
+#include "forms/main/DigitFilter.h"
+#include "forms/main/MouseUpCheckBox.h"
+#include "forms/progress/ProgressForm.h"
+#include "log/ErrorLog.h"
+#include "run/NumberText.h"
+#include "run/PathColumns.h"
+#include "run/RunParameters.h"
+#include "run/StartCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,11 +26,30 @@ namespace {
 constexpr int kClientWidth = 8385;
 constexpr int kClientHeight = 5550;
 
-template <typename W, typename... Args> W *make(QWidget *parent, const char *name, Args... args) {
+template <typename W, typename... Args>
+W *make(QWidget *parent, const QString &name, Args... args) {
     W *widget = new W(args..., parent);
-    widget->setObjectName(QLatin1String(name));
+    widget->setObjectName(name);
     return widget;
 }
+
+// Each path column's row: its label, its text box and its "SET, if blank" box.
+struct PathRow {
+    TwipRect label, box, blank;
+};
+constexpr PathRow kPathRows[] = {
+    {{240, 690, 960, 195}, {1320, 645, 5295, 285}, {6840, 690, 1335, 195}},
+    {{240, 1170, 975, 195}, {1320, 1125, 5295, 285}, {6840, 1170, 1335, 195}},
+    {{240, 1650, 810, 195}, {1320, 1605, 5295, 285}, {6840, 1650, 1335, 195}},
+    {{240, 2130, 825, 195}, {1320, 2085, 5295, 285}, {6840, 2130, 1335, 195}},
+};
+static_assert(std::size(kPathRows) == PathColumns::kCount, "one row per path column");
+
+// The labels after the path rows' own.
+constexpr std::size_t kStartLabel = PathColumns::kCount;
+constexpr std::size_t kStopLabel = kStartLabel + 1;
+constexpr std::size_t kSizeLabel = kStartLabel + 2;
+constexpr std::size_t kServerLabel = kStartLabel + 3;
 } // namespace
 
 MainForm::MainForm(QWidget *parent)
@@ -45,37 +65,41 @@ MainForm::MainForm(QWidget *parent)
 }
 
 void MainForm::createControls() {
-    const char *labelNames[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_3",
-                                "Label1_4", "Label1_5", "Label1_6", "Label1_7"};
-    const char *labelTexts[] = {"Archive Path:", "Archive UNC:", "Mirror Path:",  "Mirror UNC:",
-                                "Start at ID:",  "Stop at ID:",  "Archive Size:", "DB Server:"};
-    for (int i = 0; i < 8; ++i)
-        Label1[i] = make<QLabel>(this, labelNames[i], QLatin1String(labelTexts[i]));
+    for (std::size_t i = 0; i < PathColumns::kCount; ++i) {
+        const PathColumns::PathColumn &column = PathColumns::kColumns[i];
+        Label1[i] =
+            make<QLabel>(this, QStringLiteral("Label1_%1").arg(i), QLatin1String(column.label));
+        txtPaths[i] = make<QLineEdit>(this, QLatin1String(column.box));
+        chkBlank[i] = make<QCheckBox>(this, QStringLiteral("chkBlank_%1").arg(i),
+                                      QStringLiteral("SET, if blank"));
+    }
+    const char *otherLabels[] = {"Start at ID:", "Stop at ID:", "Archive Size:", "DB Server:"};
+    for (std::size_t i = 0; i < std::size(otherLabels); ++i) {
+        const std::size_t index = PathColumns::kCount + i;
+        Label1[index] = make<QLabel>(this, QStringLiteral("Label1_%1").arg(index),
+                                     QLatin1String(otherLabels[i]));
+    }
 
-    txtServer = make<QLineEdit>(this, "txtServer");
-    txtArchivePath = make<QLineEdit>(this, "txtArchivePath");
-    txtArchiveUNC = make<QLineEdit>(this, "txtArchiveUNC");
-    txtMirrorPath = make<QLineEdit>(this, "txtMirrorPath");
-    txtMirrorUNC = make<QLineEdit>(this, "txtMirrorUNC");
-    txtArchiveSize = make<QLineEdit>(this, "txtArchiveSize");
-    txtIDStart = make<QLineEdit>(this, "txtIDStart");
-    txtIDStop = make<QLineEdit>(this, "txtIDStop");
+    txtServer = make<QLineEdit>(this, QStringLiteral("txtServer"));
+    txtArchiveSize = make<QLineEdit>(this, QStringLiteral("txtArchiveSize"));
+    txtIDStart = make<QLineEdit>(this, QStringLiteral("txtIDStart"));
+    txtIDStop = make<QLineEdit>(this, QStringLiteral("txtIDStop"));
     auto *digits = new DigitFilter(this);
     for (QLineEdit *box : {txtArchiveSize, txtIDStart, txtIDStop})
         box->installEventFilter(digits);
 
-    chkUpdate = make<MouseUpCheckBox>(this, "chkUpdate", QStringLiteral("Update IDs"));
-    chkInsert = make<MouseUpCheckBox>(this, "chkInsert", QStringLiteral("Insert IDs"));
+    chkUpdate =
+        make<MouseUpCheckBox>(this, QStringLiteral("chkUpdate"), QStringLiteral("Update IDs"));
+    chkInsert =
+        make<MouseUpCheckBox>(this, QStringLiteral("chkInsert"), QStringLiteral("Insert IDs"));
     chkInsert->setChecked(true);
-    const char *blankNames[] = {"chkBlank_0", "chkBlank_1", "chkBlank_2", "chkBlank_3"};
-    for (int i = 0; i < 4; ++i)
-        chkBlank[i] = make<QCheckBox>(this, blankNames[i], QStringLiteral("SET, if blank"));
 
-    cmdProcess = make<QPushButton>(this, "cmdProcess", QStringLiteral("Start"));
-    cmdExit = make<QPushButton>(this, "cmdExit", QStringLiteral("Exit"));
-    cmdGetFreeID = make<QPushButton>(this, "cmdGetFreeID", QStringLiteral("Get next free ID"));
-    cmdLoadLastPathes =
-        make<QPushButton>(this, "cmdLoadLastPathes", QStringLiteral("Load last path entries"));
+    cmdProcess = make<QPushButton>(this, QStringLiteral("cmdProcess"), QStringLiteral("Start"));
+    cmdExit = make<QPushButton>(this, QStringLiteral("cmdExit"), QStringLiteral("Exit"));
+    cmdGetFreeID =
+        make<QPushButton>(this, QStringLiteral("cmdGetFreeID"), QStringLiteral("Get next free ID"));
+    cmdLoadLastPathes = make<QPushButton>(this, QStringLiteral("cmdLoadLastPathes"),
+                                          QStringLiteral("Load last path entries"));
 
     connect(cmdProcess, &QPushButton::clicked, this, &MainForm::cmdProcess_Click);
     connect(cmdExit, &QPushButton::clicked, this, &MainForm::cmdExit_Click);
@@ -85,23 +109,33 @@ void MainForm::createControls() {
     connect(chkUpdate, &MouseUpCheckBox::MouseUp, this, &MainForm::chkUpdate_MouseUp);
 }
 
-void MainForm::layOut() {
+QList<Placement> MainForm::placements() const {
     // In focus order; labels take no focus.
-    const QList<Placement> layout{
-        {Label1[0], {240, 690, 960, 195}},        {txtServer, {1320, 165, 1935, 285}},
-        {txtArchivePath, {1320, 645, 5295, 285}}, {txtArchiveUNC, {1320, 1125, 5295, 285}},
-        {txtMirrorPath, {1320, 1605, 5295, 285}}, {txtMirrorUNC, {1320, 2085, 5295, 285}},
-        {txtArchiveSize, {1320, 2925, 975, 285}}, {txtIDStart, {1320, 3405, 975, 285}},
-        {txtIDStop, {1320, 3885, 975, 285}},      {chkUpdate, {1320, 4365, 2895, 255}},
-        {chkInsert, {1320, 4725, 2895, 255}},     {Label1[1], {240, 1170, 975, 195}},
-        {Label1[2], {240, 1650, 810, 195}},       {Label1[3], {240, 2130, 825, 195}},
-        {Label1[4], {240, 3450, 765, 195}},       {Label1[5], {240, 3930, 765, 195}},
-        {Label1[6], {240, 2970, 930, 195}},       {cmdProcess, {5280, 5040, 1215, 375}},
-        {Label1[7], {240, 210, 780, 195}},        {cmdExit, {6840, 5040, 1215, 375}},
-        {cmdGetFreeID, {2400, 3360, 1815, 375}},  {cmdLoadLastPathes, {4560, 2520, 2055, 375}},
-        {chkBlank[0], {6840, 690, 1335, 195}},    {chkBlank[1], {6840, 1170, 1335, 195}},
-        {chkBlank[2], {6840, 1650, 1335, 195}},   {chkBlank[3], {6840, 2130, 1335, 195}},
-    };
+    QList<Placement> layout{{Label1[kServerLabel], {240, 210, 780, 195}},
+                            {txtServer, {1320, 165, 1935, 285}}};
+    for (std::size_t i = 0; i < PathColumns::kCount; ++i)
+        layout.append({{Label1[i], kPathRows[i].label}, {txtPaths[i], kPathRows[i].box}});
+    layout.append({
+        {Label1[kSizeLabel], {240, 2970, 930, 195}},
+        {txtArchiveSize, {1320, 2925, 975, 285}},
+        {Label1[kStartLabel], {240, 3450, 765, 195}},
+        {txtIDStart, {1320, 3405, 975, 285}},
+        {Label1[kStopLabel], {240, 3930, 765, 195}},
+        {txtIDStop, {1320, 3885, 975, 285}},
+        {chkUpdate, {1320, 4365, 2895, 255}},
+        {chkInsert, {1320, 4725, 2895, 255}},
+        {cmdProcess, {5280, 5040, 1215, 375}},
+        {cmdExit, {6840, 5040, 1215, 375}},
+        {cmdGetFreeID, {2400, 3360, 1815, 375}},
+        {cmdLoadLastPathes, {4560, 2520, 2055, 375}},
+    });
+    for (std::size_t i = 0; i < PathColumns::kCount; ++i)
+        layout.append({chkBlank[i], kPathRows[i].blank});
+    return layout;
+}
+
+void MainForm::layOut() {
+    const QList<Placement> layout = placements();
     scale_ = FitScale(layout);
     Place(layout, scale_);
     // The window may be enlarged; the controls stay where they are.
@@ -137,16 +171,14 @@ void MainForm::cmdProcess_Click() {
     warnIfNoServer();
     ConfigureConnection(txtServer->text());
 
-    StartInput input;
+    StartCheck::StartInput input;
     input.idStart = txtIDStart->text();
     input.idStop = txtIDStop->text();
     input.archiveSize = txtArchiveSize->text();
-    input.archivePath = txtArchivePath->text();
-    input.archiveUNC = txtArchiveUNC->text();
-    input.mirrorPath = txtMirrorPath->text();
-    input.mirrorUNC = txtMirrorUNC->text();
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < PathColumns::kCount; ++i) {
+        input.paths[i] = txtPaths[i]->text();
         input.blank[i] = chkBlank[i]->checkState() != Qt::Unchecked;
+    }
     input.insert = chkInsert->checkState() == Qt::Checked;
 
     if (const auto message = StartCheck::Apply(input, Global::RunParams())) {
@@ -196,10 +228,8 @@ void MainForm::cmdGetFreeID_Click() {
 }
 
 void MainForm::cmdLoadLastPathes_Click() {
-    const std::array<QLineEdit *, 4> boxes{txtArchivePath, txtArchiveUNC, txtMirrorPath,
-                                           txtMirrorUNC};
-    runLookup(cmdLoadLastPathes, [&boxes] {
+    runLookup(cmdLoadLastPathes, [this] {
         return Lookups::LastPathes(
-            [&boxes](int column, const QString &text) { boxes[column]->setText(text); });
+            [this](int column, const QString &text) { txtPaths[column]->setText(text); });
     });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "DbFailure.h"
+#include "db/DbFailure.h"
+#include "forms/TwipsLayout.h"
+#include "run/PathColumns.h"
 
 #include <QWidget>
 
@@ -36,6 +38,7 @@ private slots:
 private:
     void Form_Load();
     void createControls();
+    QList<Placement> placements() const;
     void layOut();
     // Warns about an empty server box; the work goes on all the same.
     void warnIfNoServer();
@@ -43,11 +46,14 @@ private:
     // Returns whether the lookup succeeded.
     bool runLookup(QPushButton *button, const std::function<std::optional<DbFailure>()> &lookup);
 
-    std::array<QLabel *, 8> Label1{};
-    QLineEdit *txtServer, *txtArchivePath, *txtArchiveUNC, *txtMirrorPath, *txtMirrorUNC;
+    // The path columns' labels first, then those of start, stop, size and server.
+    std::array<QLabel *, PathColumns::kCount + 4> Label1{};
+    QLineEdit *txtServer;
+    // txtArchivePath, txtArchiveUNC, ... in the order of PathColumns::kColumns.
+    std::array<QLineEdit *, PathColumns::kCount> txtPaths{};
     QLineEdit *txtArchiveSize, *txtIDStart, *txtIDStop;
     MouseUpCheckBox *chkUpdate, *chkInsert;
-    std::array<QCheckBox *, 4> chkBlank{};
+    std::array<QCheckBox *, PathColumns::kCount> chkBlank{};
     QPushButton *cmdProcess, *cmdExit, *cmdGetFreeID, *cmdLoadLastPathes;
     double scale_ = 1.0;
 };

@@ -1,4 +1,4 @@
-#include "MouseUpCheckBox.h"
+#include "forms/main/MouseUpCheckBox.h"
 
 void MouseUpCheckBox::mouseReleaseEvent(QMouseEvent *event) {
     QCheckBox::mouseReleaseEvent(event);

@@ -1,4 +1,4 @@
-#include "ArchiveProgressBar.h"
+#include "forms/progress/ArchiveProgressBar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "ProgressForm.h"
+#include "forms/progress/ProgressForm.h"
 
-#include "ArchiveProgressBar.h"
-#include "Icons.h"
-#include "MessageBox.h"
-#include "NumberText.h"
-#include "RangeRun.h"
-#include "RunParameters.h"
-#include "TwipsLayout.h"
+#include "forms/Icons.h"
+#include "forms/MessageBox.h"
+#include "forms/TwipsLayout.h"
+#include "forms/progress/ArchiveProgressBar.h"
+#include "run/NumberText.h"
+#include "run/RangeRun.h"
+#include "run/RunParameters.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,21 +1,25 @@
 #pragma once
 
-#include "RunParameters.h"
+#include "run/PathColumns.h"
+#include "run/RunParameters.h"
 
 #include <QString>
 
 #include <array>
 #include <optional>
 
-// What Start reads from the main window, as plain values.
+// The checks of Start and what a Start makes of the main window's input,
+// as plain values: no widgets.
+namespace StartCheck {
+
+// What Start reads from the main window.
 struct StartInput {
     QString idStart, idStop, archiveSize;
-    QString archivePath, archiveUNC, mirrorPath, mirrorUNC;
-    std::array<bool, 4> blank{};
+    // In the order of PathColumns::kColumns.
+    std::array<QString, PathColumns::kCount> paths;
+    std::array<bool, PathColumns::kCount> blank{};
     bool insert = true;
 };
-
-namespace StartCheck {
 
 inline constexpr char kNoValidStartID[] = "No valid Start ID.";
 inline constexpr char kNoValidStopID[] = "No valid Stop ID.";
@@ -25,6 +29,15 @@ inline constexpr char kNothingToUpdate[] =
 
 // An optional leading "-" and ASCII digits, within signed 32 bits.
 std::optional<qint32> ParseInt32(const QString &text);
+
+// The run parameters a Start would hand to its run, worked out from the
+// input and the parameters in force now (the sticky size), without changing
+// anything; or the message that stops the Start.
+struct Outcome {
+    std::optional<RunParameters> run;
+    QString message;
+};
+Outcome Check(const StartInput &input, const RunParameters &current);
 
 // Checks the input; when a run may start, fills params (clearing the abort
 // flag) and returns nothing, otherwise returns the message and leaves params alone.

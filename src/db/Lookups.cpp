@@ -1,6 +1,6 @@
-#include "Lookups.h"
+#include "db/Lookups.h"
 
-#include "SharedConnection.h"
+#include "db/SharedConnection.h"
 
 #include <QSqlQuery>
 
@@ -21,10 +21,10 @@ std::optional<DbFailure> failed(const QSqlError &error) {
 }
 
 // Opens the connection and positions a query on its first row.
-std::optional<DbFailure> firstRow(const char *statement, QSqlQuery &rows) {
+std::optional<DbFailure> firstRow(const QString &statement, QSqlQuery &rows) {
     if (auto failure = failed(Global::OpenConnection()))
         return failure;
-    if (auto failure = failed(Global::Execute(QLatin1String(statement), &rows)))
+    if (auto failure = failed(Global::Execute(statement, &rows)))
         return failure;
     if (!rows.next()) {
         if (auto failure = failed(rows.lastError()))
@@ -36,11 +36,20 @@ std::optional<DbFailure> firstRow(const char *statement, QSqlQuery &rows) {
 }
 } // namespace
 
+QString LastPathesQuery() {
+    QStringList names;
+    for (const PathColumns::PathColumn &column : PathColumns::kColumns)
+        names << QLatin1String(column.name);
+    return QStringLiteral("SELECT %1 FROM tblArchivepathes WHERE ArchiveID = (SELECT "
+                          "MAX(ArchiveID) FROM tblArchivepathes)")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
 std::optional<DbFailure> NextFreeID(qint32 &next) {
     qint64 highest = 0;
     {
         QSqlQuery rows;
-        if (auto failure = firstRow(kMaxIdQuery, rows))
+        if (auto failure = firstRow(QLatin1String(kMaxIdQuery), rows))
             return failure;
         if (rows.isNull(0))
             return DbFailure{kInvalidUseOfNull,
@@ -60,9 +69,9 @@ std::optional<DbFailure> NextFreeID(qint32 &next) {
 std::optional<DbFailure> LastPathes(const std::function<void(int, const QString &)> &write) {
     {
         QSqlQuery rows;
-        if (auto failure = firstRow(kLastPathesQuery, rows))
+        if (auto failure = firstRow(LastPathesQuery(), rows))
             return failure;
-        for (int column = 0; column < 4; ++column) {
+        for (int column = 0; column < int(PathColumns::kCount); ++column) {
             if (!rows.isNull(column))
                 write(column, rows.value(column).toString());
         }

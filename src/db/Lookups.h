@@ -1,6 +1,7 @@
 #pragma once
 
-#include "DbFailure.h"
+#include "db/DbFailure.h"
+#include "run/PathColumns.h"
 
 #include <QString>
 
@@ -13,15 +14,14 @@
 namespace Lookups {
 
 inline constexpr char kMaxIdQuery[] = "SELECT MAX(ArchiveID) FROM tblArchivepathes";
-inline constexpr char kLastPathesQuery[] =
-    "SELECT ArchivePath, ArchiveUNC, MirrorPath, MirrorUNC FROM tblArchivepathes WHERE ArchiveID "
-    "= (SELECT MAX(ArchiveID) FROM tblArchivepathes)";
+// The path columns of the row with the highest ArchiveID, in their fixed order.
+QString LastPathesQuery();
 
 // The highest ArchiveID plus one.
 std::optional<DbFailure> NextFreeID(qint32 &next);
 
 // Hands each non-Null path column of the last row to write(column, text) as
-// soon as it is read, in the order ArchivePath, ArchiveUNC, MirrorPath, MirrorUNC.
+// soon as it is read, column being its position in PathColumns::kColumns.
 std::optional<DbFailure> LastPathes(const std::function<void(int, const QString &)> &write);
 
 } // namespace Lookups
