@@ -47,6 +47,18 @@ QSqlError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const QString &what) {
 
 } // namespace
 
+QString DbmsName(const QSqlDatabase &connection) {
+    SQLHDBC dbc = connectionHandle(connection);
+    if (!dbc)
+        return {};
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof name, &length)))
+        return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(name),
+                              qMin<qsizetype>(length / sizeof(SQLWCHAR), std::size(name) - 1));
+}
+
 OdbcStatement::~OdbcStatement() {
     Release();
 }

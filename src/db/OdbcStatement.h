@@ -8,6 +8,10 @@
 // kept on an open QODBC connection. QSqlQuery frees and reallocates its
 // handle and reads cursor attributes back on every exec, which on a fast
 // local driver costs more than the statement itself.
+// The server product the driver reports for an open connection (SQL_DBMS_NAME):
+// "Microsoft SQL Server" through FreeTDS. Empty when there is none.
+QString DbmsName(const QSqlDatabase &connection);
+
 class OdbcStatement {
 public:
     OdbcStatement() = default;

@@ -48,6 +48,13 @@ void CloseConnection() {
     }
 }
 
+Statements::Literals TextLiterals() {
+    const QSqlDatabase db = SharedConnection();
+    return db.isOpen() && DbmsName(db).contains(QLatin1String("SQL Server"))
+               ? Statements::Literals::National
+               : Statements::Literals::Plain;
+}
+
 QSqlError Execute(const QString &statement, QSqlQuery *rows) {
     QSqlQuery query(SharedConnection());
     // Some drivers refuse the static cursor QODBC asks for otherwise.

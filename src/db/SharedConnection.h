@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include "run/Statements.h"
+
 // The one database connection of the process and the frame around its use:
 // configure, open, work, close. Failures are returned, never shown.
 namespace Global {
@@ -20,6 +22,10 @@ QSqlError OpenConnection();
 
 // Closes when, and only when, open.
 void CloseConnection();
+
+// How text literals must be written for the server of the open connection:
+// N'...' for SQL Server, which would otherwise store them in its code page.
+Statements::Literals TextLiterals();
 
 // Executes one statement; a query's rows land in *rows when given.
 QSqlError Execute(const QString &statement, QSqlQuery *rows = nullptr);

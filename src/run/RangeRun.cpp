@@ -46,14 +46,15 @@ void RangeRun(RunView &view) {
         return;
     }
 
+    const Statements::Literals literals = Global::TextLiterals();
     // 64-bit, so that a StopID of 2147483647 ends the loop instead of overflowing.
     const qint64 last = params.StopID;
     qint64 count = 0;
     for (qint64 id = params.StartID; id <= last && !params.AbortRequested; ++id) {
         const qint32 archiveID = static_cast<qint32>(id);
-        const QString statement = params.InsertMode
-                                      ? Statements::InsertStatement(columnList, params, archiveID)
-                                      : Statements::UpdateStatement(params, archiveID);
+        const QString statement =
+            params.InsertMode ? Statements::InsertStatement(columnList, params, archiveID, literals)
+                              : Statements::UpdateStatement(params, archiveID, literals);
         // Both modes yield, so that Abort is seen in update runs too.
         view.Yield();
         if (const QSqlError error = Global::ExecuteNoRows(statement); error.isValid()) {
