@@ -71,6 +71,12 @@ def tok_message(is_error, number, cls, text, state=1, line=1):
     return (b'\xAA' if is_error else b'\xAB') + struct.pack('<H', len(body)) + body
 
 
+def tok_returnvalue(ordinal, name, value):
+    """An int OUTPUT parameter's value."""
+    return (b'\xAC' + struct.pack('<H', ordinal) + b_varchar(name) + b'\x01'
+            + struct.pack('<IH', 0, 0x0001) + b'\x26\x04\x04' + struct.pack('<i', value))
+
+
 def tok_done(status=0, curcmd=0, count=0):
     return b'\xFD' + struct.pack('<HHQ', status, curcmd, count)
 
@@ -395,6 +401,25 @@ def bind_params(definition, values):
     return bound
 
 
+TYPE_INFO_COLUMNS = ('TYPE_NAME', 'DATA_TYPE', 'PRECISION', 'LITERAL_PREFIX', 'LITERAL_SUFFIX',
+                     'CREATE_PARAMS', 'NULLABLE', 'CASE_SENSITIVE', 'SEARCHABLE',
+                     'UNSIGNED_ATTRIBUTE', 'MONEY', 'AUTO_INCREMENT', 'LOCAL_TYPE_NAME',
+                     'MINIMUM_SCALE', 'MAXIMUM_SCALE', 'SQL_DATA_TYPE', 'SQL_DATETIME_SUB',
+                     'NUM_PREC_RADIX', 'INTERVAL_PRECISION', 'USERTYPE')
+# The types this server hands out, as sp_datatype_info describes them.
+TYPE_INFO = [
+    ('int', 4, 10, None, None, None, 1, 0, 2, 0, 0, 0, 'int', 0, 0, 4, None, 10, None, 7),
+    ('bigint', -5, 19, None, None, None, 1, 0, 2, 0, 0, 0, 'bigint', 0, 0, -5, None, 10, None, 0),
+    ('float', 6, 53, None, None, None, 1, 0, 2, 0, 0, 0, 'float', None, None, 6, None, 2, None, 8),
+    ('datetime', 11, 23, "'", "'", None, 1, 0, 3, None, 0, None, 'datetime', 3, 3, 9, 3, None,
+     None, 12),
+    ('nvarchar', -9, 4000, "N'", "'", 'max length', 1, 0, 3, None, 0, None, 'nvarchar', None,
+     None, -9, None, None, None, 0),
+    ('varbinary', -3, 8000, '0x', None, 'max length', 1, 0, 2, None, 0, None, 'varbinary', None,
+     None, -3, None, None, None, 4),
+]
+
+
 # ---------------------------------------------------------------- shared state
 
 class Shared:
@@ -669,7 +694,11 @@ class Connection(socketserver.BaseRequestHandler):
         password = bytes(((b ^ 0xA5) & 0x0F) << 4 | ((b ^ 0xA5) >> 4)
                          for b in field(44)).decode('utf-16-le', 'replace')
         app, database, language = text(48), text(68), text(64)
-        accepted = (user, password, database) == (USER, PASSWORD, DATABASE)
+        # Names compare under the server's Windows collation, where NUL weighs
+        # nothing (QODBC passes its connection string with the terminating NUL,
+        # so the last value arrives with one); the password compares exactly.
+        accepted = (user.replace('\0', ''), password, database.replace('\0', '')) == \
+            (USER, PASSWORD, DATABASE)
         self.shared.log(event='login', conn=self.number, user=user, database=database, app=app,
                         tds_version='%08x' % struct.unpack('<I', p[4:8])[0],
                         packet_size=requested_size, accepted=accepted)
@@ -756,6 +785,8 @@ class Connection(socketserver.BaseRequestHandler):
                 text = plain[0]
                 definition = plain[1] if len(plain) > 1 else ''
                 values = params[2:]
+            elif key == 'sp_cursoropen' and len(plain) >= 2:
+                text = plain[1]
             elif key in ('sp_prepexec', 'sp_prepare') and len(plain) >= 3:
                 definition, text, values = plain[1], plain[2], params[3:]
                 handle = self.next_handle
@@ -768,6 +799,8 @@ class Connection(socketserver.BaseRequestHandler):
             elif key == 'sp_unprepare' and plain:
                 handle = plain[0]
         event = dict(event='rpc', conn=self.number, proc=name)
+        if text is None and params:
+            event['args'] = [v.hex() if isinstance(v, bytes) else v for _, v, _ in params]
         if text is not None:
             event['text'] = text
         if values:
@@ -800,6 +833,12 @@ class Connection(socketserver.BaseRequestHandler):
         elif key == 'sp_prepare':
             # FreeTDS asks for no result description ahead; the text runs with sp_execute.
             ok = True
+        elif key == 'sp_cursoropen' and text is not None and \
+                any(st.keyword in ('SELECT', 'WITH') for st in split_statements(tokenize(text))):
+            # Server cursors are not emulated: queries must be forward-only.
+            tokens.append(tok_message(True, 16937, 16, 'A server cursor is not allowed on this '
+                                      'test server; use a forward-only, read-only query.'))
+            ok = False
         elif text is None:
             if key in ('sp_execute',):
                 tokens.append(tok_message(True, 8179, 16, 'Could not find prepared statement '
@@ -813,11 +852,18 @@ class Connection(socketserver.BaseRequestHandler):
             run = self.run_batch(text, faults, bound, in_proc=True)
             ok = not (run and run[-1][1] & DONE_ERROR)
             tokens += run
+            if key == 'sp_cursoropen':
+                # A statement without rows runs as it is, and says so (QODBC sends
+                # SET QUOTED_IDENTIFIER ON this way).
+                tokens.append(tok_message(False, 16954, 10, 'Executing SQL directly; no cursor.'))
         tokens.append(b'\x79' + struct.pack('<i', 0 if ok else 1))
         if key in ('sp_prepexec', 'sp_prepare'):
-            value = b'\x04' + struct.pack('<i', handle)
-            tokens.append(b'\xAC' + struct.pack('<H', 0) + b_varchar('@handle') + b'\x01'
-                          + struct.pack('<IH', 0, 0x0001) + b'\x26\x04' + value)
+            tokens.append(tok_returnvalue(0, '@handle', handle))
+        if key == 'sp_cursoropen' and params:
+            tokens.append(tok_returnvalue(0, '@cursor', 0))
+            for ordinal, (pname, value, output) in enumerate(params):
+                if output and ordinal > 0 and isinstance(value, int):
+                    tokens.append(tok_returnvalue(ordinal, pname, -1 if ordinal == 4 else value))
         tokens.append(b'\xFE' + struct.pack('<HHQ', 0 if ok else DONE_ERROR, 0xE0, 0))
         self.reply(tokens)
 
@@ -831,16 +877,24 @@ class Connection(socketserver.BaseRequestHandler):
         try:
             if request == 5:
                 tokens += self.begin()
-            elif request == 7:
-                tokens += self.commit(all_levels=True)
-            elif request == 8:
-                tokens += self.rollback()
+            elif request in (7, 8):
+                # Name, then flags: bit 0 asks for a new transaction right after.
+                name_len = body[2] if len(body) > 2 else 0
+                flags = body[3 + 2 * name_len] if len(body) > 3 + 2 * name_len else 0
+                # FreeTDS ends every switch back to autocommit with a rollback, in a
+                # transaction or not; SQL Server takes that without complaint.
+                if self.trancount:
+                    tokens += self.commit(all_levels=True) if request == 7 else self.rollback()
+                if flags & 1:
+                    tokens += self.begin()
             else:
                 raise SqlError(3906, 16, 'Transaction manager request %d is not supported '
                                'by the test server.' % request)
             tokens.append(tok_done(0))
         except SqlError as e:
             tokens += [e.token(), tok_done(DONE_ERROR)]
+        except sqlite3.Error as e:
+            tokens += [map_error(e, Statement([])).token(), tok_done(DONE_ERROR)]
         self.reply(tokens)
 
     # -- transactions (SQLite's own, counted as SQL Server nests them)
@@ -888,7 +942,8 @@ class Connection(socketserver.BaseRequestHandler):
                                 '(fault refuse_id).' % refuse), tok_done(DONE_ERROR)]
         # SQL Server compiles the whole batch first: a syntax error runs nothing.
         for st in stmts:
-            if st.keyword in ('SET', 'USE', 'BEGIN', 'COMMIT', 'ROLLBACK', 'EXEC', 'EXECUTE'):
+            if st.keyword in ('SET', 'USE', 'BEGIN', 'COMMIT', 'ROLLBACK', 'EXEC', 'EXECUTE') \
+                    or st.keyword.startswith('SP_'):
                 continue
             try:
                 self.db.execute('EXPLAIN ' + self.sqlite_text(st), params)
@@ -956,8 +1011,17 @@ class Connection(socketserver.BaseRequestHandler):
             return [tok_envchange(1, b_varchar(DATABASE), b_varchar(DATABASE)),
                     tok_message(False, 5701, 0, "Changed database context to '%s'." % DATABASE),
                     tok_done(more)]
-        if kw in ('EXEC', 'EXECUTE'):
-            name = ident_name(st.words[1][1]) if len(st.words) > 1 else ''
+        if kw in ('EXEC', 'EXECUTE') or kw.startswith('SP_'):
+            call = st.words[1:] if kw in ('EXEC', 'EXECUTE') else st.words
+            name = ident_name(call[0][1]) if call else ''
+            if name.lower().startswith('sp_datatype_info'):
+                # SQLGetTypeInfo: QODBC asks for the timestamp type to learn its precision.
+                wanted = next((int(r) for k, r in call[1:] if k == 'num'), 0)
+                rows = [t for t in TYPE_INFO if wanted in (0, t[1]) or
+                        (wanted, t[1]) in ((93, 11), (11, 93))]
+                names = [(n,) for n in TYPE_INFO_COLUMNS]
+                return result_tokens(self.db, names, rows) + [
+                    tok_done(more | DONE_COUNT, CURCMD['SELECT'], len(rows))]
             raise SqlError(2812, 16, "Could not find stored procedure '%s'." % name)
         try:
             if kw == 'BEGIN' and st.word(1) in ('', 'TRAN', 'TRANSACTION', ';', 'DEFERRED',
