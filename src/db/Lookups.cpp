@@ -2,7 +2,7 @@
 
 #include "db/SharedConnection.h"
 
-#include <QSqlQuery>
+#include <QStringList>
 
 #include <limits>
 
@@ -20,18 +20,17 @@ std::optional<DbFailure> failed(const QSqlError &error) {
     return FailureOf(error);
 }
 
-// Opens the connection and positions a query on its first row.
-std::optional<DbFailure> firstRow(const QString &statement, QSqlQuery &rows) {
+// Opens the connection and reads the query's first row.
+std::optional<DbFailure> firstRow(const QString &statement, QVariantList &values) {
     if (auto failure = failed(Global::OpenConnection()))
         return failure;
-    if (auto failure = failed(Global::Execute(statement, &rows)))
+    std::optional<QVariantList> row;
+    if (auto failure = failed(Global::QueryFirstRow(statement, &row)))
         return failure;
-    if (!rows.next()) {
-        if (auto failure = failed(rows.lastError()))
-            return failure;
+    if (!row)
         return DbFailure{kNoCurrentRecord,
                          QStringLiteral("No current record: the table is empty.")};
-    }
+    values = *row;
     return std::nullopt;
 }
 } // namespace
@@ -46,38 +45,34 @@ QString LastPathesQuery() {
 }
 
 std::optional<DbFailure> NextFreeID(qint32 &next) {
-    qint64 highest = 0;
-    {
-        QSqlQuery rows;
-        if (auto failure = firstRow(QLatin1String(kMaxIdQuery), rows))
-            return failure;
-        if (rows.isNull(0))
-            return DbFailure{kInvalidUseOfNull,
-                             QStringLiteral("Invalid use of Null: the table holds no ArchiveID.")};
-        bool ok = false;
-        highest = rows.value(0).toLongLong(&ok);
-        if (!ok || highest >= std::numeric_limits<qint32>::max() ||
-            highest < std::numeric_limits<qint32>::min())
-            return DbFailure{kOverflow, QStringLiteral("Overflow: no archive number follows %1.")
-                                            .arg(rows.value(0).toString())};
-    }
-    Global::CloseConnection();
+    QVariantList row;
+    if (auto failure = firstRow(QLatin1String(kMaxIdQuery), row))
+        return failure;
+    if (!row.value(0).isValid())
+        return DbFailure{kInvalidUseOfNull,
+                         QStringLiteral("Invalid use of Null: the table holds no ArchiveID.")};
+    bool ok = false;
+    const qint64 highest = row.value(0).toLongLong(&ok);
+    if (!ok || highest >= std::numeric_limits<qint32>::max() ||
+        highest < std::numeric_limits<qint32>::min())
+        return DbFailure{
+            kOverflow,
+            QStringLiteral("Overflow: no archive number follows %1.").arg(row.value(0).toString())};
+    if (auto failure = failed(Global::CloseConnection()))
+        return failure;
     next = qint32(highest + 1);
     return std::nullopt;
 }
 
 std::optional<DbFailure> LastPathes(const std::function<void(int, const QString &)> &write) {
-    {
-        QSqlQuery rows;
-        if (auto failure = firstRow(LastPathesQuery(), rows))
-            return failure;
-        for (int column = 0; column < int(PathColumns::kCount); ++column) {
-            if (!rows.isNull(column))
-                write(column, rows.value(column).toString());
-        }
+    QVariantList row;
+    if (auto failure = firstRow(LastPathesQuery(), row))
+        return failure;
+    for (int column = 0; column < int(PathColumns::kCount); ++column) {
+        if (row.value(column).isValid())
+            write(column, row.value(column).toString());
     }
-    Global::CloseConnection();
-    return std::nullopt;
+    return failed(Global::CloseConnection());
 }
 
 } // namespace Lookups

@@ -1,5 +1,7 @@
 #include "db/OdbcStatement.h"
 
+#include "db/Timeouts.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -60,42 +62,131 @@ QString DbmsName(const QSqlDatabase &connection) {
 }
 
 OdbcStatement::~OdbcStatement() {
-    Release();
+    // Nothing to report to at destruction; CloseConnection releases first.
+    (void)Release();
 }
 
-void OdbcStatement::Release() {
-    if (statement_)
-        SQLFreeHandle(SQL_HANDLE_STMT, statement_);
+QSqlError OdbcStatement::Release() {
+    if (!statement_)
+        return {};
+    SQLHSTMT stmt = statement_;
     statement_ = nullptr;
     connection_ = nullptr;
+    SQLRETURN r = SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (r == SQL_ERROR) {
+        // A statement still under way cannot be freed: cancel it first.
+        SQLCancel(stmt);
+        r = SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    if (r == SQL_ERROR)
+        return diagnostics(SQL_HANDLE_STMT, stmt,
+                           QStringLiteral("QODBC: Unable to free statement handle"));
+    // SQL_INVALID_HANDLE: the connection took it with it already.
+    return {};
 }
 
-QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &statement) {
-    SQLHDBC dbc = connectionHandle(connection);
+QSqlError OdbcStatement::prepare(const QSqlDatabase &connection) {
+    SQLHDBC dbc = connection.isOpen() ? connectionHandle(connection) : nullptr;
     if (!dbc)
         return QSqlError(QStringLiteral("QODBC: no open connection"), QString(),
                          QSqlError::ConnectionError);
-    if (dbc != connection_)
-        Release();
-    if (!statement_) {
-        SQLHSTMT stmt = nullptr;
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
-            return diagnostics(SQL_HANDLE_DBC, dbc,
-                               QStringLiteral("QODBC: Unable to allocate statement handle"));
-        statement_ = stmt;
-        connection_ = dbc;
+    // A handle kept from another connection is not used on this one.
+    if (dbc != connection_) {
+        if (QSqlError error = Release(); error.isValid())
+            return error;
     }
-    return ExecuteKept(statement);
+    if (statement_)
+        return {};
+    SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
+        return diagnostics(SQL_HANDLE_DBC, dbc,
+                           QStringLiteral("QODBC: Unable to allocate statement handle"));
+    // A driver that cannot bound its statements still runs them; the login
+    // and the connection's own timeout still hold there.
+    SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(SQLULEN(Timeouts::QuerySeconds())), 0);
+    statement_ = stmt;
+    connection_ = dbc;
+    return {};
 }
 
-QSqlError OdbcStatement::ExecuteKept(const QString &statement) {
-    const SQLRETURN r = SQLExecDirectW(
+// Closes the cursor, so that the handle serves the next statement.
+QSqlError OdbcStatement::finish() {
+    if (!SQL_SUCCEEDED(SQLFreeStmt(statement_, SQL_CLOSE)))
+        return diagnostics(SQL_HANDLE_STMT, statement_,
+                           QStringLiteral("QODBC: Unable to close the statement"));
+    return {};
+}
+
+QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &statement) {
+    if (QSqlError error = prepare(connection); error.isValid())
+        return error;
+    SQLRETURN r = SQLExecDirectW(
         statement_, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(statement.utf16())),
         SQLINTEGER(statement.size()));
-    // An UPDATE that touches no row answers SQL_NO_DATA: not a failure.
-    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
-        return diagnostics(SQL_HANDLE_STMT, statement_,
-                           QStringLiteral("QODBC: Unable to execute statement"));
-    SQLFreeStmt(statement_, SQL_CLOSE);
-    return {};
+    // An UPDATE that touches no row answers SQL_NO_DATA: not a failure. Then
+    // every further result: a server may report an error after a row count.
+    while (SQL_SUCCEEDED(r) || r == SQL_NO_DATA) {
+        r = SQLMoreResults(statement_);
+        if (r == SQL_NO_DATA)
+            return finish();
+    }
+    const QSqlError error = diagnostics(SQL_HANDLE_STMT, statement_,
+                                        QStringLiteral("QODBC: Unable to execute statement"));
+    // The statement's own error is the one to report.
+    (void)finish();
+    return error;
+}
+
+QSqlError OdbcStatement::QueryFirstRow(const QSqlDatabase &connection, const QString &statement,
+                                       std::optional<QVariantList> *row) {
+    row->reset();
+    if (QSqlError error = prepare(connection); error.isValid())
+        return error;
+    const auto failed = [this](const char *what) {
+        const QSqlError error = diagnostics(SQL_HANDLE_STMT, statement_, QLatin1String(what));
+        (void)finish();
+        return error;
+    };
+    SQLRETURN r = SQLExecDirectW(
+        statement_, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(statement.utf16())),
+        SQLINTEGER(statement.size()));
+    if (!SQL_SUCCEEDED(r))
+        return failed("QODBC: Unable to execute statement");
+    SQLSMALLINT columns = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(statement_, &columns)))
+        return failed("QODBC: Unable to count the result columns");
+    r = SQLFetch(statement_);
+    if (r == SQL_NO_DATA)
+        return finish();
+    if (!SQL_SUCCEEDED(r))
+        return failed("QODBC: Unable to fetch the first row");
+    QVariantList values;
+    for (SQLUSMALLINT column = 1; column <= columns; ++column) {
+        QString text;
+        bool null = false;
+        // Read in pieces: a text may be longer than one buffer.
+        for (;;) {
+            SQLWCHAR buffer[1024];
+            SQLLEN indicator = 0;
+            r = SQLGetData(statement_, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r))
+                return failed("QODBC: Unable to read a value");
+            if (indicator == SQL_NULL_DATA) {
+                null = true;
+                break;
+            }
+            const qsizetype room = qsizetype(std::size(buffer)) - 1;
+            const qsizetype length =
+                indicator == SQL_NO_TOTAL || indicator / 2 > room ? room : qsizetype(indicator / 2);
+            text += QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
+            if (r == SQL_SUCCESS)
+                break;
+        }
+        values.append(null ? QVariant() : QVariant(text));
+    }
+    *row = values;
+    return finish();
 }

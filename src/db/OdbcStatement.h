@@ -3,15 +3,20 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QVariantList>
 
-// Executes statements that return no rows through one ODBC statement handle
-// kept on an open QODBC connection. QSqlQuery frees and reallocates its
-// handle and reads cursor attributes back on every exec, which on a fast
-// local driver costs more than the statement itself.
+#include <optional>
+
 // The server product the driver reports for an open connection (SQL_DBMS_NAME):
 // "Microsoft SQL Server" through FreeTDS. Empty when there is none.
 QString DbmsName(const QSqlDatabase &connection);
 
+// Executes statements through one ODBC statement handle kept on an open
+// QODBC connection, with a query timeout so that no statement waits for ever
+// on a server that stopped answering. QSqlQuery frees and reallocates its
+// handle and reads cursor attributes back on every exec, which on a fast
+// local driver costs more than the statement itself, and it cannot bound
+// the wait.
 class OdbcStatement {
 public:
     OdbcStatement() = default;
@@ -19,17 +24,23 @@ public:
     OdbcStatement(const OdbcStatement &) = delete;
     OdbcStatement &operator=(const OdbcStatement &) = delete;
 
-    // The connection must be open. Errors carry the driver's native number and text.
+    // The connection must be open. Every result of the statement is read, so
+    // that an error reported after a first row count fails the statement.
+    // Errors carry the driver's native number and text.
     QSqlError Execute(const QSqlDatabase &connection, const QString &statement);
 
-    // Executes on the handle kept from an earlier Execute, if there is one.
-    bool IsKept() const { return statement_ != nullptr; }
-    QSqlError ExecuteKept(const QString &statement);
+    // Executes a query and reads its first row: each value an integer, a
+    // text, or invalid for Null; no row leaves *row empty.
+    QSqlError QueryFirstRow(const QSqlDatabase &connection, const QString &statement,
+                            std::optional<QVariantList> *row);
 
-    // Must run before the connection closes: its statements go with it.
-    void Release();
+    // Frees the handle. Must run before the connection closes: its statements go with it.
+    QSqlError Release();
 
 private:
+    QSqlError prepare(const QSqlDatabase &connection);
+    QSqlError finish();
+
     void *connection_ = nullptr; // SQLHDBC the handle below belongs to
     void *statement_ = nullptr;  // SQLHSTMT
 };

@@ -1,33 +1,63 @@
 #include "db/SharedConnection.h"
 
 #include "db/OdbcStatement.h"
+#include "db/Timeouts.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace Global {
 
 namespace {
 constexpr char kConnectionName[] = "Velmoor";
-// An unreachable server answers with an error instead of freezing the window.
-constexpr char kConnectOptions[] = "SQL_ATTR_LOGIN_TIMEOUT=10";
+// How often the waiting window handles its events while a login is under way.
+constexpr int kLoginPollMs = 10;
+
+// Each abandoned login leaves its connection behind: the next one has a new name.
+int generation = 0;
+QString connectionString;
+
+QString connectionName() {
+    return generation == 0
+               ? QLatin1String(kConnectionName)
+               : QStringLiteral("%1-%2").arg(QLatin1String(kConnectionName)).arg(generation);
+}
 
 OdbcStatement &keptStatement() {
     static OdbcStatement statement;
     return statement;
 }
+
+// What the login thread hands back. Shared, so that an abandoned thread
+// still has it when it finally returns.
+struct Login {
+    QSqlDatabase db;
+    std::atomic<bool> done{false};
+    bool opened = false;
+};
 } // namespace
 
 QSqlDatabase SharedConnection() {
-    const QString name = QLatin1String(kConnectionName);
+    const QString name = connectionName();
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name, false);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-    db.setConnectOptions(QLatin1String(kConnectOptions));
+    db.setDatabaseName(connectionString);
     return db;
 }
 
-void SetConnectionString(const QString &connectionString) {
-    SharedConnection().setDatabaseName(connectionString);
+void SetConnectionString(const QString &text) {
+    connectionString = text;
+    SharedConnection().setDatabaseName(text);
+}
+
+bool LoginAbandoned() {
+    return generation > 0;
 }
 
 QSqlError OpenConnection() {
@@ -35,24 +65,46 @@ QSqlError OpenConnection() {
     if (db.isOpen())
         return {};
     QCoreApplication::processEvents();
-    if (!db.open())
-        return db.lastError();
-    return {};
-}
+    if (db.isOpen())
+        return {};
+    // Read at every open, so that a changed timeout takes effect.
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                             .arg(Timeouts::LoginSeconds())
+                             .arg(Timeouts::QuerySeconds()));
 
-void CloseConnection() {
-    QSqlDatabase db = SharedConnection();
-    if (db.isOpen()) {
-        keptStatement().Release();
-        db.close();
+    auto login = std::make_shared<Login>();
+    login->db = db;
+    std::thread([login] {
+        login->opened = login->db.open();
+        login->done.store(true, std::memory_order_release);
+    }).detach();
+
+    // A driver may poll a silent server longer than the login timeout, or
+    // for ever: the window goes on meanwhile, and the wait ends on time.
+    QDeadlineTimer deadline(qint64(Timeouts::LoginSeconds()) * 1000);
+    while (!login->done.load(std::memory_order_acquire) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kLoginPollMs);
+        QThread::msleep(1);
     }
+    if (login->done.load(std::memory_order_acquire))
+        return login->opened ? QSqlError() : db.lastError();
+
+    // The login thread keeps the old connection; nothing here touches it again.
+    ++generation;
+    SharedConnection();
+    return QSqlError(QStringLiteral("Login timeout expired"),
+                     QStringLiteral("The server did not answer the login within %1 seconds.")
+                         .arg(Timeouts::LoginSeconds()),
+                     QSqlError::ConnectionError, QStringLiteral("-2"));
 }
 
-Statements::Literals TextLiterals() {
-    const QSqlDatabase db = SharedConnection();
-    return db.isOpen() && DbmsName(db).contains(QLatin1String("SQL Server"))
-               ? Statements::Literals::National
-               : Statements::Literals::Plain;
+QSqlError CloseConnection() {
+    QSqlDatabase db = SharedConnection();
+    if (!db.isOpen())
+        return {};
+    const QSqlError released = keptStatement().Release();
+    db.close();
+    return released;
 }
 
 QSqlError Execute(const QString &statement, QSqlQuery *rows) {
@@ -66,12 +118,19 @@ QSqlError Execute(const QString &statement, QSqlQuery *rows) {
     return {};
 }
 
+QSqlError QueryFirstRow(const QString &statement, std::optional<QVariantList> *row) {
+    return keptStatement().QueryFirstRow(SharedConnection(), statement, row);
+}
+
+Statements::Literals TextLiterals() {
+    const QSqlDatabase db = SharedConnection();
+    return db.isOpen() && DbmsName(db).contains(QLatin1String("SQL Server"))
+               ? Statements::Literals::National
+               : Statements::Literals::Plain;
+}
+
 QSqlError ExecuteNoRows(const QString &statement) {
-    // The kept handle is released whenever the connection closes, so while it
-    // exists it belongs to the open connection: no lookup per statement.
-    OdbcStatement &kept = keptStatement();
-    return kept.IsKept() ? kept.ExecuteKept(statement)
-                         : kept.Execute(SharedConnection(), statement);
+    return keptStatement().Execute(SharedConnection(), statement);
 }
 
 } // namespace Global

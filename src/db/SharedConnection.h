@@ -1,37 +1,53 @@
 #pragma once
 
+#include "run/Statements.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
-#include "run/Statements.h"
+#include <optional>
 
 // The one database connection of the process and the frame around its use:
 // configure, open, work, close. Failures are returned, never shown.
 namespace Global {
 
-// Created on first use, kept until the process ends.
+// Created on first use, kept until the process ends (or until a login that
+// never answered is abandoned: then the next use gets a fresh one).
 QSqlDatabase SharedConnection();
 
 // Only possible while the connection is closed.
 void SetConnectionString(const QString &connectionString);
 
 // Opens when, and only when, closed; yields to pending events once first.
+// The login runs beside the event loop, so the window stays responsive, and
+// gives up after the login timeout even where the driver would wait on.
 QSqlError OpenConnection();
 
+// Whether a login that never answered was abandoned in this process: its
+// driver call may still be under way, so the process must not wait for it.
+bool LoginAbandoned();
+
 // Closes when, and only when, open.
-void CloseConnection();
+QSqlError CloseConnection();
+
+// Executes one statement; a query's rows land in *rows when given. Not
+// bounded by the query timeout: for the rig and tools, not for the program.
+QSqlError Execute(const QString &statement, QSqlQuery *rows = nullptr);
+
+// Executes a query, bounded by the query timeout, and reads its first row:
+// each value a text, or invalid for Null; no row leaves *row empty.
+QSqlError QueryFirstRow(const QString &statement, std::optional<QVariantList> *row);
 
 // How text literals must be written for the server of the open connection:
 // N'...' for SQL Server, which would otherwise store them in its code page.
 Statements::Literals TextLiterals();
 
-// Executes one statement; a query's rows land in *rows when given.
-QSqlError Execute(const QString &statement, QSqlQuery *rows = nullptr);
-
-// Executes one statement that returns no rows, on a statement handle kept
-// while the connection is open: the fast path of a range run.
+// Executes one statement that returns no rows, bounded by the query timeout,
+// on a statement handle kept while the connection is open: the fast path of
+// a range run.
 QSqlError ExecuteNoRows(const QString &statement);
 
 } // namespace Global

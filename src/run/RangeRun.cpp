@@ -24,7 +24,8 @@ QString doneMessage(const Mode &mode, qint64 count) {
 
 // Ends a failed run: the rows already written stay, the connection is closed.
 void fail(RunView &view, const QString &done, const QString &what, const DbFailure &failure) {
-    Global::CloseConnection();
+    // The failure to report is the one that ended the run, not a later one of the close.
+    (void)Global::CloseConnection();
     mError::LogError(failure.number, failure.description, QLatin1String(kRunLogSource));
     view.ShowFailure(done + QStringLiteral("\n\n") + what + failure.description);
     view.Unload();
@@ -66,7 +67,11 @@ void RangeRun(RunView &view) {
         view.SetBarValue(archiveID);
     }
 
-    Global::CloseConnection();
+    // The rows are written; a close that fails changes none of them, but is logged.
+    if (const QSqlError error = Global::CloseConnection(); error.isValid()) {
+        const DbFailure failure = FailureOf(error);
+        mError::LogError(failure.number, failure.description, QLatin1String(kRunLogSource));
+    }
     view.ShowCompletion(doneMessage(mode, count));
     view.Unload();
 }
