@@ -569,12 +569,11 @@ class Connection(socketserver.BaseRequestHandler):
     def handle(self):
         peer = '%s:%d' % self.client_address[:2]
         self.shared.log(event='connect', conn=self.number, peer=peer)
+        self.mute = bool(self.shared.refresh_faults().get('silent_login'))
         try:
             while True:
                 ptype, status, payload = self.read_message()
                 faults = self.shared.refresh_faults()
-                if not self.logged_in and ptype == PT_PRELOGIN and faults.get('silent_login'):
-                    self.mute = True
                 if self.mute:
                     self.shared.log(event='unanswered', conn=self.number, type=ptype,
                                     fault='silent_login')
@@ -1047,7 +1046,8 @@ class Connection(socketserver.BaseRequestHandler):
                 return tokens
             command = next((w for w in words if w in ('INSERT', 'UPDATE', 'DELETE')), None)
             if kw in ('INSERT', 'UPDATE', 'DELETE', 'REPLACE', 'WITH') and command:
-                self.rowcount = max(cur.rowcount, 0)
+                # changes() rather than rowcount: Python counts nothing for WITH ... INSERT.
+                self.rowcount = self.db.execute('SELECT changes()').fetchone()[0]
                 status = more if self.nocount else more | DONE_COUNT
                 tokens.append(tok_done(status, CURCMD[command], self.rowcount))
             else:
