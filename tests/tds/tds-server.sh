@@ -54,10 +54,16 @@ start)
         cat "$dir/server.out" >&2
         exit 1
     fi
+    # FreeTDS applies this file only to connections that name a section
+    # (servername=tdstest); with server=127.0.0.1,PORT set TDSVER=7.4 instead.
     cat >"$dir/freetds.conf" <<CONF
 [global]
 	tds version = 7.4
 	client charset = UTF-8
+[tdstest]
+	host = 127.0.0.1
+	port = $(cat "$dir/port")
+	tds version = 7.4
 CONF
     echo "TDS test server up on 127.0.0.1:$(cat "$dir/port"), folder $dir"
     ;;
