@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Velmoor needs that are not there yet.
-# Usage: install-deps.sh run|test
+# Usage: install-deps.sh run|test|screenshots
 set -euo pipefail
 purpose=${1:-test}
 
 packages=(cmake g++ make qt6-base-dev libqt6sql6-odbc unixodbc-dev unixodbc libsqliteodbc)
 if [ "$purpose" = test ]; then
     packages+=(odbc-postgresql postgresql tdsodbc xvfb xauth sqlite3)
+    # Install and package tests: validators, dpkg-shlibdeps, file.
+    packages+=(desktop-file-utils appstream dpkg-dev file)
+elif [ "$purpose" = screenshots ]; then
+    packages+=(sqlite3 xvfb xauth openbox xdotool imagemagick)
 else
     packages+=(sqlite3)
 fi

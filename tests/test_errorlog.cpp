@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,14 +19,34 @@ QByteArray readAll(const QString &path) {
 
 class TestErrorLog : public QObject {
     Q_OBJECT
+    // The per-user data folder lies in here, never in the real home.
+    QTemporaryDir dataHome;
+    QString fallbackLog() const { return mError::FallbackFolder() + "/Logs/Error.log"; }
 private slots:
+    void initTestCase();
+    void init();
     void line_data();
     void line();
     void createsFolderAndAppends();
     void folderCannotBeCreated_data();
     void folderCannotBeCreated();
     void besideTheExecutable();
+    void fallbackAppends_data();
+    void fallbackAppends();
+    void besideStaysFirstChoice();
+    void neitherWritable();
 };
+
+void TestErrorLog::initTestCase() {
+    QVERIFY(dataHome.isValid());
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    QVERIFY(mError::FallbackFolder().startsWith(dataHome.path() + '/'));
+}
+
+void TestErrorLog::init() {
+    QDir(dataHome.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(dataHome.path()));
+}
 
 void TestErrorLog::line_data() {
     QTest::addColumn<QDateTime>("when");
@@ -83,7 +104,8 @@ void TestErrorLog::createsFolderAndAppends() {
              QByteArray("2026-03-09 14:05:07 1 firstA\r\n2026-03-09 14:05:07-2 secondB\r\n"));
 }
 
-// Each case leaves no line and lets the caller go on.
+// Each case leaves no line beside and lets the caller go on; the line goes to
+// the per-user fallback instead.
 void TestErrorLog::folderCannotBeCreated_data() {
     QTest::addColumn<QString>("setup");
     QTest::newRow("missing parent folder") << "missing";
@@ -106,6 +128,68 @@ void TestErrorLog::folderCannotBeCreated() {
     mError::LogErrorAt(base, kAfternoon, 3, "lost", "S");
     QVERIFY(!QFileInfo(base + "/Logs/Error.log").isFile());
     QVERIFY(!QFileInfo::exists(temp.path() + "/no"));
+    QCOMPARE(readAll(fallbackLog()), QByteArray("2026-03-09 14:05:07 3 lostS\r\n"));
+}
+
+// "Logs" beside the executable unusable (root ignores permissions, so a file
+// stands in the folder's place, or a folder in the file's): every line goes
+// to the per-user folder, made from nothing, in the same layout, appended.
+void TestErrorLog::fallbackAppends_data() {
+    QTest::addColumn<bool>("logsIsFile");
+    QTest::newRow("Logs is a file") << true;
+    QTest::newRow("Error.log is a folder") << false;
+}
+
+void TestErrorLog::fallbackAppends() {
+    QFETCH(bool, logsIsFile);
+    QTemporaryDir beside;
+    if (logsIsFile) {
+        QFile file(beside.path() + "/Logs");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir(beside.path()).mkpath("Logs/Error.log"));
+    }
+    QVERIFY(!QFileInfo::exists(mError::FallbackFolder()));
+    mError::LogErrorAt(beside.path(), kAfternoon, 1, "first", "A");
+    mError::LogErrorAt(beside.path(), kAfternoon, -2, "second", "B");
+    QCOMPARE(readAll(fallbackLog()),
+             QByteArray("2026-03-09 14:05:07 1 firstA\r\n2026-03-09 14:05:07-2 secondB\r\n"));
+    // Nothing else appeared beside the executable.
+    QCOMPARE(QDir(beside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"Logs"});
+    QCOMPARE(QFileInfo(beside.path() + "/Logs").isFile(), logsIsFile);
+}
+
+// Where the folder beside is writable, the per-user folder is never touched,
+// even when an earlier line went there.
+void TestErrorLog::besideStaysFirstChoice() {
+    QTemporaryDir beside;
+    QFile blocker(beside.path() + "/Logs");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    mError::LogErrorAt(beside.path(), kAfternoon, 1, "away", "A");
+    QVERIFY(QFile::remove(beside.path() + "/Logs"));
+    mError::LogErrorAt(beside.path(), kAfternoon, 2, "home", "B");
+    QCOMPARE(readAll(beside.path() + "/Logs/Error.log"),
+             QByteArray("2026-03-09 14:05:07 2 homeB\r\n"));
+    QCOMPARE(readAll(fallbackLog()), QByteArray("2026-03-09 14:05:07 1 awayA\r\n"));
+}
+
+// Both places unusable: the line is lost, silently, and nothing is made.
+void TestErrorLog::neitherWritable() {
+    QTemporaryDir beside;
+    QFile blocker(beside.path() + "/Logs");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A file where the per-user folder's Logs would go.
+    QVERIFY(QDir().mkpath(mError::FallbackFolder()));
+    QFile other(mError::FallbackFolder() + "/Logs");
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    mError::LogErrorAt(beside.path(), kAfternoon, 3, "lost", "S");
+    QCOMPARE(QFileInfo(beside.path() + "/Logs").size(), 0);
+    QCOMPARE(QFileInfo(mError::FallbackFolder() + "/Logs").size(), 0);
+    QVERIFY(QFileInfo(mError::FallbackFolder() + "/Logs").isFile());
 }
 
 void TestErrorLog::besideTheExecutable() {
@@ -116,6 +200,7 @@ void TestErrorLog::besideTheExecutable() {
     QVERIFY2(text.endsWith(" 7 descsrc\r\n"), text.constData());
     QCOMPARE(text.count('\n'), 1);
     QFile::remove(log);
+    QVERIFY(!QFileInfo::exists(fallbackLog()));
 }
 
 QTEST_GUILESS_MAIN(TestErrorLog)

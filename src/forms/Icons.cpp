@@ -9,13 +9,18 @@ QPixmap canvas() {
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
-} // namespace
 
-// A filing drawer with a label.
-QIcon MainWindowIcon() {
-    QPixmap pixmap = canvas();
-    QPainter p(&pixmap);
-    p.setPen(QColor(40, 40, 90));
+// A filing drawer with a label, on a 32 x 32 grid. At any other size the grid
+// is scaled and smoothed; at 32 it is drawn as it always was, pixel-exact.
+void drawMainIcon(QPainter &p, int size) {
+    if (size != 32) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 32.0, size / 32.0);
+        // An unsmoothed 1-pixel line at x fills the pixel from x to x + 1.
+        p.translate(0.5, 0.5);
+    }
+    // Square corners when scaled, as the unsmoothed 32-pixel drawing has them.
+    p.setPen(QPen(QColor(40, 40, 90), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(QColor(90, 120, 200));
     p.drawRect(3, 4, 25, 24);
     p.setBrush(QColor(220, 225, 240));
@@ -24,6 +29,23 @@ QIcon MainWindowIcon() {
     p.setBrush(QColor(40, 40, 90));
     p.drawRect(13, 11, 5, 2);
     p.drawRect(13, 21, 5, 2);
+}
+} // namespace
+
+QImage MainWindowIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    drawMainIcon(p, size);
+    p.end();
+    return image;
+}
+
+QIcon MainWindowIcon() {
+    QPixmap pixmap = canvas();
+    QPainter p(&pixmap);
+    drawMainIcon(p, 32);
+    p.end();
     return QIcon(pixmap);
 }
 

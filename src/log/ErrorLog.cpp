@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace mError {
 
@@ -13,7 +14,30 @@ QString dateTimeText(const QDateTime &now) {
         return now.toString(QStringLiteral("yyyy-MM-dd"));
     return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
+
+// Appends the line to BASE/Logs/Error.log; true when it was written whole.
+bool appendTo(const QString &base, const QByteArray &line, bool wholePath) {
+    const QString folder = base + QStringLiteral("/Logs");
+    // Beside the executable only the last level is created; a failure shows up
+    // when the file will not open.
+    if (!QFileInfo(folder).isDir()) {
+        if (wholePath)
+            QDir().mkpath(folder);
+        else
+            QDir().mkdir(folder);
+    }
+    QFile file(folder + QStringLiteral("/Error.log"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool written = file.write(line) == line.size();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
 } // namespace
+
+QString FallbackFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
 
 QString LogLine(const QDateTime &now, qint32 number, const QString &description,
                 const QString &source) {
@@ -30,15 +54,14 @@ QString LogLine(const QDateTime &now, qint32 number, const QString &description,
 
 void LogErrorAt(const QString &baseFolder, const QDateTime &now, qint32 number,
                 const QString &description, const QString &source) {
-    const QString folder = baseFolder + QStringLiteral("/Logs");
-    // Only the last level is created; a failure shows up when the file will not open.
-    if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder);
-    QFile file(folder + QStringLiteral("/Error.log"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    const QByteArray line =
+        (LogLine(now, number, description, source) + QStringLiteral("\r\n")).toLocal8Bit();
+    if (appendTo(baseFolder, line, false))
         return;
-    file.write((LogLine(now, number, description, source) + QStringLiteral("\r\n")).toLocal8Bit());
-    file.close();
+    const QString fallback = FallbackFolder();
+    // The per-user data folder may not exist yet: it is made as a whole.
+    if (!fallback.isEmpty())
+        appendTo(fallback, line, true);
 }
 
 void LogError(qint32 number, const QString &description, const QString &source) {

@@ -3,16 +3,23 @@
 #include <QDateTime>
 #include <QString>
 
-// Append-only failure log "Logs/Error.log" beside the executable. Logging never
-// disturbs its caller: every failure inside is swallowed.
+// Append-only failure log "Logs/Error.log" beside the executable. When that
+// cannot be created or written (an installed program's folder belongs to root),
+// the line goes to "Logs/Error.log" in the per-user data folder instead
+// (QStandardPaths::AppLocalDataLocation). Logging never disturbs its caller:
+// every failure inside is swallowed, and a line that neither place takes is lost.
 namespace mError {
 
 // Logs under the executable's folder with the current local time.
 void LogError(qint32 number, const QString &description, const QString &source);
 
-// The same, with the folder and clock given; LogError calls this.
+// The same, with the folder and clock given; LogError calls this. The fallback
+// stays the per-user data folder.
 void LogErrorAt(const QString &baseFolder, const QDateTime &now, qint32 number,
                 const QString &description, const QString &source);
+
+// The per-user fallback folder that holds Logs/, without a trailing separator.
+QString FallbackFolder();
 
 // One log line without its line break.
 QString LogLine(const QDateTime &now, qint32 number, const QString &description,
