@@ -1,180 +1,132 @@
-// Benchmark of the range run. For each backend, in a process of its own (unixODBC
-// resolves "SQL Server" once per process), it times alternately:
-//   A  Velmoor's run: the real ProgressForm, from Timer1's tick to the completion message;
-//   B  the same statement texts in a bare loop on the same driver and connection settings;
-//   C  unixODBC's isql fed a file of the same statements.
-// It also measures the peak resident memory of insert runs and the start-up of MainForm.
+// Benchmark of the range run and of start-up. The orchestrator (no arguments)
+// starts its own X server, runs this program again once per measurement and
+// backend (unixODBC resolves "SQL Server" once per process, and the Qt
+// platform is fixed per process), and prints every figure with the goals it
+// meets or misses. Every ratio compares two things measured in the same
+// process, in alternating rounds, by their medians.
+#include "Baseline.h"
+#include "FormOutline.h"
+#include "NativeClients.h"
+#include "Report.h"
+#include "Stats.h"
+#include "VelmoorRun.h"
+#include "Workload.h"
+#include "Xvfb.h"
+
 #include "db/ConfigureConnection.h"
-#include "db/ConnectionString.h"
-#include "db/SharedConnection.h"
 #include "forms/main/MainForm.h"
-#include "forms/progress/ProgressForm.h"
 #include "rig/TestRig.h"
-#include "run/RunParameters.h"
-#include "run/Statements.h"
+#include "run/PathColumns.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QMessageBox>
+#include <QLineEdit>
 #include <QProcess>
-#include <QSqlQuery>
-#include <QTimer>
+#include <QTemporaryDir>
+#include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <thread>
 
 namespace {
 
-int kNumbers = 10000;
-int kPairs = 5;
+// Start-up varies more than a run: more rounds than the runs have.
+constexpr int kStartupRounds = 21;
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+int argValue(const QStringList &args, const QString &name, int fallback) {
+    const qsizetype i = args.indexOf(name);
+    return i >= 0 ? args.value(i + 1).toInt() : fallback;
 }
 
-void setRun(bool insert, int from, int to) {
-    RunParameters &p = Global::RunParams();
-    p = RunParameters{};
-    p.Paths = {QStringLiteral("D:\\Archive\\Vol"), QStringLiteral("\\\\archive-srv\\arc\\Vol"),
-               QStringLiteral("E:\\Mirror\\Vol"), QStringLiteral("\\\\mirror-srv\\mir\\Vol")};
-    p.ArchiveSize = 650;
-    p.InsertMode = insert;
-    p.StartID = from;
-    p.StopID = to;
+void put(const QString &key, double value) {
+    std::printf("%s %.9f\n", qPrintable(key), value);
+    std::fflush(stdout);
 }
 
-QStringList statements() {
-    const RunParameters &p = Global::RunParams();
-    const QString list = Statements::InsertColumnList(p);
-    QStringList texts;
-    for (qint64 id = p.StartID; id <= p.StopID; ++id)
-        texts << (p.InsertMode ? Statements::InsertStatement(list, p, qint32(id))
-                               : Statements::UpdateStatement(p, qint32(id)));
-    return texts;
+const char *modeName(bool insert) {
+    return insert ? "insert" : "update";
 }
 
-// Times the run between the first tick of Timer1 and the completion message,
-// and answers the message.
-class RunClock : public QObject {
-public:
-    QElapsedTimer clock;
-    double seconds = 0;
-    bool failed = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Timer && watched->objectName() == QLatin1String("Timer1") &&
-            !clock.isValid()) {
-            clock.start();
-        } else if (event->type() == QEvent::Show) {
-            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
-                seconds = clock.nsecsElapsed() / 1e9;
-                failed = box->icon() == QMessageBox::Critical;
-                QTimer::singleShot(0, box, &QMessageBox::accept);
-            }
-        }
-        return false;
-    }
-};
-
-double runA(QWidget &owner) {
-    RunClock clock;
-    qApp->installEventFilter(&clock);
-    {
-        ProgressForm form(&owner);
-        form.exec();
-    }
-    qApp->removeEventFilter(&clock);
-    if (clock.failed)
-        qFatal("the run failed");
-    return clock.seconds;
+// The main window as an operator leaves it before pressing Start.
+std::unique_ptr<MainForm> shownMainForm() {
+    auto form = std::make_unique<MainForm>();
+    const auto set = [&](const char *name, const QString &text) {
+        auto *box = form->findChild<QLineEdit *>(QLatin1String(name));
+        if (!box)
+            qFatal("MainForm has no %s", name);
+        box->setText(text);
+    };
+    set("txtServer", TestRig::ServerName());
+    for (int i = 0; i < int(PathColumns::kCount); ++i)
+        set(PathColumns::kColumns[i].box, Workload::Path(i));
+    set("txtArchiveSize", QString::number(Workload::kArchiveSize));
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qFatal("MainForm was not exposed");
+    return form;
 }
 
-double runB() {
-    QElapsedTimer clock;
-    clock.start();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bare"));
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
-    db.setDatabaseName(Global::ConnectionString(TestRig::ServerName()));
-    if (!db.open())
-        qFatal("baseline cannot connect");
-    {
-        const RunParameters &p = Global::RunParams();
-        const QString list = Statements::InsertColumnList(p);
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        for (qint64 id = p.StartID; id <= p.StopID; ++id) {
-            if (!query.exec(p.InsertMode ? Statements::InsertStatement(list, p, qint32(id))
-                                         : Statements::UpdateStatement(p, qint32(id))))
-                qFatal("baseline statement failed");
-        }
-    }
-    db.close();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    return seconds;
-}
-
-double runC(const QString &script) {
-    QProcess isql;
-    isql.setWorkingDirectory(TestRig::WorkDir());
-    isql.setStandardInputFile(script);
-    isql.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    isql.start(QStringLiteral("isql"), {QStringLiteral("-b"), QStringLiteral("-k"),
-                                        Global::ConnectionString(TestRig::ServerName())});
-    if (!isql.waitForFinished(-1) || isql.exitCode() != 0)
-        qFatal("isql failed: %s", isql.readAllStandardError().constData());
-    return clock.nsecsElapsed() / 1e9;
-}
-
-void prepare(bool insert) {
-    if (insert)
-        TestRig::ResetTable();
-}
-
-int timeRuns() {
+// Every way of running the same statements, alternating within each round.
+int measureRuns(int numbers, int rounds) {
     TestRig::SetUp();
     ConfigureConnection(TestRig::ServerName());
-    QWidget owner;
-    owner.resize(400, 300);
-    owner.show();
+    const auto form = shownMainForm();
+    const QString script = TestRig::WorkDir() + QStringLiteral("/statements.sql");
     for (const bool insert : {true, false}) {
-        TestRig::ResetTable();
-        if (!insert)
-            TestRig::SeedRows(1, kNumbers);
-        setRun(insert, 1, kNumbers);
-        const QString script = TestRig::WorkDir() + QStringLiteral("/statements.sql");
-        {
-            QFile file(script);
-            if (!file.open(QIODevice::WriteOnly))
-                qFatal("cannot write the isql script");
-            file.write(statements().join(u'\n').toUtf8() + "\n");
+        Workload::Set(insert, numbers);
+        Workload::Fresh(insert, numbers);
+        Workload::WriteScript(script);
+        // Untimed once each: the driver, the file cache and the window warm up.
+        Workload::Prepare(insert);
+        Baseline::KeptHandle();
+        Workload::Prepare(insert);
+        VelmoorRun::Loop(*form);
+        QList<double> a, start, b, query, native, isql;
+        for (int round = 0; round < rounds; ++round) {
+            Workload::Prepare(insert);
+            a << VelmoorRun::Loop(*form);
+            Workload::Prepare(insert);
+            b << Baseline::KeptHandle();
+            Workload::Prepare(insert);
+            start << VelmoorRun::WholeStart(*form);
+            Workload::Prepare(insert);
+            query << Baseline::Query();
+            Workload::Prepare(insert);
+            native << NativeClients::Native(script);
+            Workload::Prepare(insert);
+            isql << NativeClients::Isql(script);
         }
-        // One untimed run of each warms the driver and the file cache.
-        prepare(insert);
-        runB();
-        QList<double> a, b, c;
-        for (int pair = 0; pair < kPairs; ++pair) {
-            prepare(insert);
-            a << runA(owner);
-            prepare(insert);
-            b << runB();
-            prepare(insert);
-            c << runC(script);
+        const QString m = QLatin1String(modeName(insert));
+        put(m + ".A", Stats::Median(a));
+        put(m + ".Start", Stats::Median(start));
+        put(m + ".B", Stats::Median(b));
+        put(m + ".Bquery", Stats::Median(query));
+        put(m + ".C", Stats::Median(native));
+        put(m + ".Cisql", Stats::Median(isql));
+    }
+    return 0;
+}
+
+// The run's loop against the bare loop only: for other sizes and platforms.
+int measureLoops(int numbers, int rounds) {
+    TestRig::SetUp();
+    ConfigureConnection(TestRig::ServerName());
+    const auto form = shownMainForm();
+    for (const bool insert : {true, false}) {
+        Workload::Set(insert, numbers);
+        Workload::Fresh(insert, numbers);
+        Workload::Prepare(insert);
+        Baseline::KeptHandle();
+        QList<double> a, b;
+        for (int round = 0; round < rounds; ++round) {
+            Workload::Prepare(insert);
+            a << VelmoorRun::Loop(*form);
+            Workload::Prepare(insert);
+            b << Baseline::KeptHandle();
         }
-        const double ma = median(a), mb = median(b), mc = median(c);
-        std::printf("%-8s | %-6s | %8.3f | %8.3f | %8.3f | %5.2f | %5.2f\n",
-                    qPrintable(TestRig::BackendName()), insert ? "insert" : "update", ma, mb, mc,
-                    ma / mb, ma / mc);
-        std::fflush(stdout);
+        const QString m = QLatin1String(modeName(insert));
+        put(m + ".A", Stats::Median(a));
+        put(m + ".B", Stats::Median(b));
     }
     return 0;
 }
@@ -192,117 +144,156 @@ long peakResidentKiB() {
 
 int measureMemory(int numbers) {
     TestRig::SetUp();
-    TestRig::ResetTable();
     ConfigureConnection(TestRig::ServerName());
-    QWidget owner;
-    owner.show();
-    setRun(true, 1, numbers);
-    runA(owner);
-    std::printf("%ld\n", peakResidentKiB());
+    const auto form = shownMainForm();
+    Workload::Set(true, numbers);
+    Workload::Fresh(true, numbers);
+    VelmoorRun::Loop(*form);
+    put(QStringLiteral("peakKiB"), peakResidentKiB());
     return 0;
 }
 
-// First paint of a window, from construction on.
-template <typename Make> double timeToFirstPaint(Make make) {
-    struct PaintSpy : QObject {
-        bool painted = false;
-        bool eventFilter(QObject *, QEvent *event) override {
-            if (event->type() == QEvent::Paint)
-                painted = true;
-            return false;
-        }
-    } spy;
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<QWidget> window = make();
-    window->installEventFilter(&spy);
-    window->show();
-    while (!spy.painted)
-        QApplication::processEvents();
-    return clock.nsecsElapsed() / 1e9;
-}
-
-int measureStartup() {
+int writeOutline(const QString &path) {
     TestRig::SetUp();
-    const auto minimal = [] {
-        auto window = std::make_unique<QWidget>();
-        window->setWindowTitle(QStringLiteral("minimal"));
-        window->resize(559, 370);
-        return window;
-    };
-    const auto mainForm = [] { return std::unique_ptr<QWidget>(new MainForm); };
-    // Untimed once each: the style, fonts and settings are loaded on first use.
-    timeToFirstPaint(minimal);
-    timeToFirstPaint(mainForm);
-    QList<double> base, form;
-    for (int i = 0; i < 21; ++i) {
-        base << timeToFirstPaint(minimal);
-        form << timeToFirstPaint(mainForm);
-    }
-    std::printf("%.6f %.6f\n", median(form), median(base));
+    MainForm form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form) || !FormOutline::Write(FormOutline::Of(form), path))
+        qFatal("cannot outline the main window");
     return 0;
 }
 
-// Runs this program again in another mode and backend, and returns what it printed.
-QString child(const QStringList &arguments, const QString &backend) {
-    QProcess process;
+// The orchestrator's view of one child run.
+class Children {
+public:
+    Children(const QString &display, const QString &pgSocket)
+        : display_(display), pgSocket_(pgSocket) {}
+
+    Report::Figures Run(const QString &backend, const QString &platform,
+                        const QStringList &arguments) const {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMOOR_TEST_BACKEND"), backend);
+        env.insert(QStringLiteral("VELMOOR_TEST_PGSOCKET"), pgSocket_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), arguments);
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            qFatal("benchmark step %s on %s failed", qPrintable(arguments.join(u' ')),
+                   qPrintable(backend));
+        Report::Figures figures;
+        for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+        }
+        return figures;
+    }
+
+private:
+    QString display_, pgSocket_;
+};
+
+// Start-up from fork to first paint, the three programs alternating.
+Report::Startup measureStartup(const QString &display, const QString &outline, int rounds) {
+    QTemporaryDir home;
+    if (!home.isValid())
+        qFatal("no temporary folder");
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QList<QStringList> programs{
+        {QStringLiteral(VELMOOR_EXECUTABLE)},
+        {dir + QStringLiteral("/bench_empty_window"), outline},
+        {dir + QStringLiteral("/bench_plain_form"), outline},
+    };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMOOR_TEST_BACKEND"), backend);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        qFatal("benchmark step %s on %s failed", qPrintable(arguments.join(' ')),
-               qPrintable(backend));
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // A user who never ran it: no remembered server, the same for all three.
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    QList<QList<double>> times(programs.size());
+    for (int round = -1; round < rounds; ++round) {
+        for (qsizetype p = 0; p < programs.size(); ++p) {
+            QProcess probe;
+            probe.setProcessEnvironment(env);
+            probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            probe.start(dir + QStringLiteral("/velmoor_firstpaint"), programs[p]);
+            if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+                qFatal("first paint of %s not seen", qPrintable(programs[p].first()));
+            // Round -1 is untimed: it fills the file cache.
+            if (round >= 0)
+                times[p] << probe.readAllStandardOutput().trimmed().toDouble() / 1e9;
+        }
+    }
+    return {Stats::Median(times[0]), Stats::Median(times[1]), Stats::Median(times[2]), rounds};
 }
 
-int orchestrate() {
-    std::printf("Velmoor range-run benchmark: N = %d numbers, %d A/B/C rounds, medians in "
-                "seconds, %u cores\n\n",
-                kNumbers, kPairs, std::thread::hardware_concurrency());
-    std::printf("backend  | mode   |  A (s)   |  B (s)   |  C (s)   |  A/B  |  A/C\n");
-    std::printf("---------|--------|----------|----------|----------|-------|------\n");
-    std::fflush(stdout);
+int orchestrate(int numbers, int rounds) {
+    const QString pgSocket = qEnvironmentVariable("VELMOOR_TEST_PGSOCKET");
+    if (pgSocket.isEmpty())
+        qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder (run scripts/bench.sh)");
+    Xvfb x;
+    // Qt asks for one; the children share it.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    Children children(x.Display(), pgSocket);
+    Report::Run run;
+    run.numbers = numbers;
+    run.rounds = rounds;
+    run.cores = int(std::thread::hardware_concurrency());
+    run.display = x.Display();
+    const QString n = QString::number(numbers), r = QString::number(rounds);
     for (const char *backend : {"sqlite", "postgres"}) {
-        std::printf("%s", qPrintable(child({QStringLiteral("--runs")}, QLatin1String(backend))));
-        std::fflush(stdout);
+        Report::Backend &b = run.backends[QLatin1String(backend)];
+        b.main = children.Run(QLatin1String(backend), QStringLiteral("xcb"),
+                              {QStringLiteral("--runs"), n, r});
+        b.offscreen = children.Run(QLatin1String(backend), QStringLiteral("offscreen"),
+                                   {QStringLiteral("--loops"), n, r});
+        for (const int size : {numbers / 10, numbers * 10})
+            b.growth[size] = children.Run(QLatin1String(backend), QStringLiteral("xcb"),
+                                          {QStringLiteral("--loops"), QString::number(size), r});
     }
-    const long small =
-        child({QStringLiteral("--memory"), QStringLiteral("1000")}, QStringLiteral("sqlite"))
-            .trimmed()
-            .toLong();
-    const long large =
-        child({QStringLiteral("--memory"), QStringLiteral("100000")}, QStringLiteral("sqlite"))
-            .trimmed()
-            .toLong();
-    std::printf("\nPeak resident memory, SQLite insert run: 1,000 numbers %.1f MiB, 100,000 "
-                "numbers %.1f MiB, difference %.2f MiB\n",
-                small / 1024.0, large / 1024.0, (large - small) / 1024.0);
-    const QStringList startup =
-        child({QStringLiteral("--startup")}, QStringLiteral("sqlite")).split(u' ');
-    const double form = startup.value(0).toDouble(), base = startup.value(1).toDouble();
-    std::printf("Start-up to first paint: MainForm %.2f ms, minimal window %.2f ms, ratio %.2f\n",
-                form * 1e3, base * 1e3, form / base);
+    for (const int size : {numbers / 10, numbers * 10})
+        run.peakKiB[size] = children
+                                .Run(QStringLiteral("sqlite"), QStringLiteral("xcb"),
+                                     {QStringLiteral("--memory"), QString::number(size)})
+                                .value(QStringLiteral("peakKiB"));
+    QTemporaryDir outlineDir;
+    const QString outline = outlineDir.path() + QStringLiteral("/MainForm.outline");
+    children.Run(QStringLiteral("sqlite"), QStringLiteral("xcb"),
+                 {QStringLiteral("--outline"), outline});
+    run.startup = measureStartup(x.Display(), outline, kStartupRounds);
+    Report::Print(run);
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    // Smaller figures for a quick look while working on the run.
-    if (const qsizetype i = args.indexOf(QStringLiteral("--numbers")); i >= 0) {
-        kNumbers = args.value(i + 1).toInt();
-        kPairs = 1;
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const auto value = [&](int i) { return args.value(i + 1).toInt(); };
+    if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0) {
+        QApplication app(argc, argv);
+        return measureRuns(value(i), args.value(i + 2).toInt());
     }
-    if (args.contains(QStringLiteral("--runs")))
-        return timeRuns();
-    if (const qsizetype i = args.indexOf(QStringLiteral("--memory")); i >= 0)
-        return measureMemory(args.value(i + 1).toInt());
-    if (args.contains(QStringLiteral("--startup")))
-        return measureStartup();
-    return orchestrate();
+    if (const qsizetype i = args.indexOf(QStringLiteral("--loops")); i >= 0) {
+        QApplication app(argc, argv);
+        return measureLoops(value(i), args.value(i + 2).toInt());
+    }
+    if (const qsizetype i = args.indexOf(QStringLiteral("--memory")); i >= 0) {
+        QApplication app(argc, argv);
+        return measureMemory(value(i));
+    }
+    if (const qsizetype i = args.indexOf(QStringLiteral("--outline")); i >= 0) {
+        QApplication app(argc, argv);
+        return writeOutline(args.value(i + 1));
+    }
+    QCoreApplication app(argc, argv);
+    // Smaller figures for a quick look while working: --numbers 1000 --rounds 1.
+    return orchestrate(argValue(args, QStringLiteral("--numbers"), 10000),
+                       argValue(args, QStringLiteral("--rounds"), 5));
 }

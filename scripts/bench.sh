@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The benchmark command: installs and builds as the test command does, starts
-# the private PostgreSQL server, prints the figures, stops the server.
+# The benchmark command: installs what the benchmark needs, builds it into
+# build-bench/, starts the private PostgreSQL server, prints the figures with
+# each goal met or not met, stops the server. The benchmark starts and stops
+# its own X server (Xvfb on display :73, or :74 when that is taken).
+# Arguments go to velmoor_bench: --numbers 1000 --rounds 1 for a quick look.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh" test
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target velmoor_bench >/dev/null
+"$root/scripts/install-deps.sh" bench
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target velmoor_bench >/dev/null
 
 pgdir=$(mktemp -d /tmp/velmoor-bench-XXXXXX)
 chmod 755 "$pgdir"
@@ -13,4 +17,4 @@ trap '"$root/tests/pg/pg-server.sh" stop "$pgdir/pg" >/dev/null; rm -rf "$pgdir"
 "$root/tests/pg/pg-server.sh" start "$pgdir/pg" >/dev/null
 # The SQLite file goes to a RAM-backed temporary folder: on disk every statement
 # waits for a sync, which would hide what the window itself costs.
-TMPDIR=/dev/shm VELMOOR_TEST_PGSOCKET="$pgdir/pg" QT_QPA_PLATFORM=offscreen "$root/build/bench/velmoor_bench"
+TMPDIR=/dev/shm VELMOOR_TEST_PGSOCKET="$pgdir/pg" "$build/bench/velmoor_bench" "$@"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Velmoor needs that are not there yet.
-# Usage: install-deps.sh run|test|screenshots
+# Usage: install-deps.sh run|test|screenshots|bench
 set -euo pipefail
 purpose=${1:-test}
 
 packages=(cmake g++ make qt6-base-dev libqt6sql6-odbc unixodbc-dev unixodbc libsqliteodbc)
-if [ "$purpose" = test ]; then
+if [ "$purpose" = test ] || [ "$purpose" = bench ]; then
     packages+=(odbc-postgresql postgresql tdsodbc xvfb xauth sqlite3)
     # Install and package tests: validators, dpkg-shlibdeps, file.
     packages+=(desktop-file-utils appstream dpkg-dev file)
@@ -13,6 +13,12 @@ elif [ "$purpose" = screenshots ]; then
     packages+=(sqlite3 xvfb xauth openbox xdotool imagemagick)
 else
     packages+=(sqlite3)
+fi
+
+# The benchmark's own: its first-paint probe (an X client watching DAMAGE),
+# the PostgreSQL command-line client, and perf for profiling a run.
+if [ "$purpose" = bench ]; then
+    packages+=(pkgconf libxcb1-dev libxcb-damage0-dev postgresql-client linux-perf)
 fi
 
 missing=()

@@ -1,0 +1,57 @@
+#include "Baseline.h"
+
+#include "db/SharedConnection.h"
+#include "run/RunParameters.h"
+#include "run/Statements.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+namespace Baseline {
+
+namespace {
+void open() {
+    if (const QSqlError error = Global::OpenConnection(); error.isValid())
+        qFatal("baseline cannot connect: %s", qPrintable(error.text()));
+}
+
+template <typename Execute> double loop(Execute execute) {
+    const RunParameters &p = Global::RunParams();
+    const Statements::Literals literals = Global::TextLiterals();
+    const QString list = p.InsertMode ? Statements::InsertColumnList(p) : QString();
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 id = p.StartID; id <= p.StopID; ++id) {
+        const qint32 n = qint32(id);
+        const QString text = p.InsertMode ? Statements::InsertStatement(list, p, n, literals)
+                                          : Statements::UpdateStatement(p, n, literals);
+        if (const QSqlError error = execute(text); error.isValid())
+            qFatal("baseline statement failed: %s", qPrintable(error.text()));
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+} // namespace
+
+double KeptHandle() {
+    open();
+    const double seconds = loop([](const QString &text) { return Global::ExecuteNoRows(text); });
+    Global::CloseConnection();
+    return seconds;
+}
+
+double Query() {
+    open();
+    double seconds = 0;
+    {
+        // Gone before the connection closes, which frees its statement handle.
+        QSqlQuery query(Global::SharedConnection());
+        query.setForwardOnly(true);
+        seconds = loop([&](const QString &text) {
+            return query.exec(text) ? QSqlError() : query.lastError();
+        });
+    }
+    Global::CloseConnection();
+    return seconds;
+}
+
+} // namespace Baseline

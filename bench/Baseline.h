@@ -1,0 +1,14 @@
+#pragma once
+
+// B: the run's statements in a bare loop, no window and no yielding, timed from
+// the first statement to the last. The connection is opened before and closed
+// after, as the run does, outside the timing.
+namespace Baseline {
+
+// Through exactly the run's own execute path (Global::ExecuteNoRows).
+double KeptHandle();
+
+// Through a QSqlQuery on the same connection, for information.
+double Query();
+
+} // namespace Baseline
