@@ -21,9 +21,9 @@ Description=SQLite ODBC driver standing in for SQL Server
 Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
 INI
 if [ ! -f "$demo/MVALT4" ]; then
+    # The table definition the tests use too.
+    { cat "$root/src/db/tblArchivepathes.sql"; echo ';'; } | sqlite3 "$demo/MVALT4"
     sqlite3 "$demo/MVALT4" <<'SQL'
-CREATE TABLE tblArchivepathes (ArchiveID INTEGER PRIMARY KEY, ArchivePath TEXT, ArchiveUNC TEXT,
-    MirrorPath TEXT, MirrorUNC TEXT, ArchiveSize INTEGER, Active INTEGER);
 INSERT INTO tblArchivepathes VALUES (1, 'D:\Arc\A1', '\\srv\arc\A1', 'E:\Mir\A1', '\\srv\mir\A1', 650, 1);
 INSERT INTO tblArchivepathes VALUES (2, 'D:\Arc\A2', '\\srv\arc\A2', 'E:\Mir\A2', '\\srv\mir\A2', 650, 1);
 INSERT INTO tblArchivepathes VALUES (3, 'D:\Arc\A3', '\\srv\arc\A3', 'E:\Mir\A3', '\\srv\mir\A3', 650, 0);

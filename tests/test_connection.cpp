@@ -90,6 +90,7 @@ void TestConnection::quotedTextsStoredVerbatim_data() {
     QTest::newRow("only quotes") << "'''";
     QTest::newRow("trailing backslash") << "C:\\Arc\\";
     QTest::newRow("beyond Latin-1") << "Архив/数据/ÿ€";
+    QTest::newRow("Greek") << "Αρχείο";
 }
 
 void TestConnection::quotedTextsStoredVerbatim() {
@@ -100,11 +101,14 @@ void TestConnection::quotedTextsStoredVerbatim() {
     params.ArchiveSize = 3;
     QVERIFY(!Global::OpenConnection().isValid());
     const QString list = Statements::InsertColumnList(params);
-    QVERIFY(!Global::Execute(Statements::InsertStatement(list, params, 17)).isValid());
+    // The literals the run would use with this server.
+    const Statements::Literals literals = Global::TextLiterals();
+    QVERIFY(
+        !Global::ExecuteNoRows(Statements::InsertStatement(list, params, 17, literals)).isValid());
     params.Paths[PathColumns::IndexOf("MirrorUNC")].clear();
     params.Blank[PathColumns::IndexOf("MirrorUNC")] = true;
     params.Paths[PathColumns::IndexOf("ArchivePath")] = path + "u";
-    QVERIFY(!Global::Execute(Statements::UpdateStatement(params, 17)).isValid());
+    QVERIFY(!Global::ExecuteNoRows(Statements::UpdateStatement(params, 17, literals)).isValid());
     Global::CloseConnection();
 
     QVERIFY(TestRig::TableIntact());

@@ -84,7 +84,6 @@ private slots:
     void unusableLog();
     void unusableSettings_data();
     void unusableSettings();
-    void passwordNeverShown();
 
 private:
     void newDriver();
@@ -276,24 +275,6 @@ void TestHostile::unusableSettings() {
 
     QDir(folder).removeRecursively();
     QFile::remove(folder);
-}
-
-// Neither the log nor a message shows the password of the connection string.
-void TestHostile::passwordNeverShown() {
-    TestRig::RefusedLogin refused;
-    driver->SetText("txtServer", refused.ServerName());
-    driver->Click("cmdGetFreeID");
-    driver->Click("cmdLoadLastPathes");
-    driver->SetText("txtArchivePath", "p");
-    driver->Start("1", "2", true);
-    const auto &boxes = driver->Answerer().boxes;
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY(boxes[0].text.contains("Connection failed: "));
-    QVERIFY2(!boxes[0].text.contains("QrTsUv482"), qPrintable(boxes[0].text));
-    const QStringList log = ExecutableLogLines();
-    QCOMPARE(log.size(), 3);
-    for (const QString &line : log)
-        QVERIFY2(!line.contains("QrTsUv482"), qPrintable(line));
 }
 
 QTEST_MAIN(TestHostile)

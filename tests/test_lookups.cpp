@@ -1,5 +1,6 @@
 // "Get next free ID" and "Load last path entries" against a real database:
 // values into the boxes, failures into the log and nowhere else.
+#include "db/ConnectionString.h"
 #include "db/ServerSetting.h"
 #include "db/SharedConnection.h"
 #include "rig/FormDriver.h"
@@ -77,7 +78,7 @@ void TestLookups::expectOneLogLine(const QString &source) {
     const QRegularExpression layout(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\d( \\d\\d:\\d\\d:\\d\\d)?[ -]\\d+ .+"));
     QVERIFY2(layout.match(log[0]).hasMatch(), qPrintable(log[0]));
-    QVERIFY(!log[0].contains("QrTsUv482"));
+    QVERIFY(!log[0].contains(QString::fromUtf16(Global::kConnectionPassword)));
     QVERIFY(driver->Answerer().boxes.isEmpty());
 }
 
@@ -132,7 +133,8 @@ void TestLookups::lastPathes_data() {
         << QStringList{insert.arg("4, '', 'u', NULL, ''")} << QStringList{"", "u", "k2", ""}
         << false;
     QTest::newRow("text beyond Latin-1")
-        << QStringList{insert.arg("-2, 'Архив-2', '数据-2', NULL, NULL")}
+        << QStringList{insert.arg("-2, " + TestRig::Literal("Архив-2") + ", " +
+                                  TestRig::Literal("数据-2") + ", NULL, NULL")}
         << QStringList{"Архив-2", "数据-2", "k2", "k3"} << false;
     QTest::newRow("empty table") << QStringList{} << keep << true;
 }
@@ -160,6 +162,9 @@ void TestLookups::openFailureIsLogged_data() {
     QTest::addColumn<QString>("button");
     QTest::newRow("unreachable, next free ID") << false << "cmdGetFreeID";
     QTest::newRow("unreachable, last paths") << false << "cmdLoadLastPathes";
+    // SQLite has no login: there a refused login would repeat the rows above.
+    if (TestRig::CurrentBackend() == TestRig::Backend::Sqlite)
+        return;
     QTest::newRow("refused login, next free ID") << true << "cmdGetFreeID";
     QTest::newRow("refused login, last paths") << true << "cmdLoadLastPathes";
 }
@@ -187,10 +192,13 @@ void TestLookups::openFailureIsLogged() {
     QCOMPARE(boxTexts(), QStringList({"k0", "k1", "k2", "k3"}));
     QCOMPARE(driver->Text("txtIDStart"), QStringLiteral("keep"));
     QCOMPARE(ServerSetting::Read(), server);
-    if (TestRig::CurrentBackend() == TestRig::Backend::Postgres) {
-        const QString reason = refusedLogin ? "password authentication failed" : "No such file";
-        QVERIFY2(ExecutableLogLines()[0].contains(reason), qPrintable(ExecutableLogLines()[0]));
-    }
+    // The driver's own words for each way of failing.
+    QString reason;
+    if (TestRig::CurrentBackend() == TestRig::Backend::Postgres)
+        reason = refusedLogin ? "password authentication failed" : "No such file";
+    if (TestRig::CurrentBackend() == TestRig::Backend::FreeTDS)
+        reason = refusedLogin ? "Login failed for user 'C306'." : "Unable to connect";
+    QVERIFY2(ExecutableLogLines()[0].contains(reason), qPrintable(ExecutableLogLines()[0]));
 }
 
 void TestLookups::buttonDisabledWhileItRuns_data() {

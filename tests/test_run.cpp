@@ -1,5 +1,6 @@
 // Whole runs from the main window against a real database: rows written,
 // Abort, the close box, refused statements and the reports.
+#include "db/ConnectionString.h"
 #include "db/SharedConnection.h"
 #include "rig/FormDriver.h"
 #include "rig/TestRig.h"
@@ -313,11 +314,11 @@ void TestRun::connectionFailure() {
     QVERIFY2(boxes()[0].text.startsWith("0" + kInserted + "\n\nConnection failed: "),
              qPrintable(boxes()[0].text));
     QVERIFY(boxes()[0].text.size() > QString("0" + kInserted + "\n\nConnection failed: ").size());
-    QVERIFY(!boxes()[0].text.contains("QrTsUv482"));
+    QVERIFY(!boxes()[0].text.contains(QString::fromUtf16(Global::kConnectionPassword)));
     const QStringList log = ExecutableLogLines();
     QCOMPARE(log.size(), 1);
     QVERIFY2(log[0].endsWith("ProgressForm Timer1"), qPrintable(log[0]));
-    QVERIFY(!log[0].contains("QrTsUv482"));
+    QVERIFY(!log[0].contains(QString::fromUtf16(Global::kConnectionPassword)));
 }
 
 QTEST_MAIN(TestRun)

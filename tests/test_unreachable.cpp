@@ -1,6 +1,7 @@
 // FreeTDS registered as "SQL Server" and pointed at a loopback port where
 // nothing listens: the lookups log FreeTDS's own text and show nothing, and a
 // run reports the connection failure.
+#include "db/ConnectionString.h"
 #include "db/ServerSetting.h"
 #include "db/SharedConnection.h"
 #include "rig/FormDriver.h"
@@ -29,7 +30,7 @@ void TestUnreachable::lookupIsLogged_data() {
 void TestUnreachable::lookupIsLogged() {
     QFETCH(QString, button);
     FormDriver driver;
-    driver.SetText("txtServer", TestRig::ServerName());
+    driver.SetText("txtServer", TestRig::Unreachable().ServerName());
     driver.SetText("txtIDStart", "keep");
     QElapsedTimer clock;
     clock.start();
@@ -40,17 +41,17 @@ void TestUnreachable::lookupIsLogged() {
     QCOMPARE(log.size(), 1);
     QVERIFY2(log[0].contains("FreeTDS"), qPrintable(log[0]));
     QVERIFY2(log[0].endsWith("MainForm " + button), qPrintable(log[0]));
-    QVERIFY(!log[0].contains("QrTsUv482"));
+    QVERIFY(!log[0].contains(QString::fromUtf16(Global::kConnectionPassword)));
     QVERIFY(driver.Answerer().boxes.isEmpty());
     QVERIFY(driver.Child(qPrintable(button))->isEnabled());
     QVERIFY(!Global::SharedConnection().isOpen());
     QCOMPARE(driver.Text("txtIDStart"), QStringLiteral("keep"));
-    QCOMPARE(ServerSetting::Read(), TestRig::ServerName());
+    QCOMPARE(ServerSetting::Read(), TestRig::Unreachable().ServerName());
 }
 
 void TestUnreachable::runReportsConnectionFailure() {
     FormDriver driver;
-    driver.SetText("txtServer", TestRig::ServerName());
+    driver.SetText("txtServer", TestRig::Unreachable().ServerName());
     driver.SetText("txtArchivePath", "p");
     driver.Start("1", "3", true);
     const auto &boxes = driver.Answerer().boxes;

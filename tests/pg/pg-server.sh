@@ -9,6 +9,11 @@ set -euo pipefail
 command=${1:?usage: pg-server.sh start|stop|kill|resume DIR}
 dir=${2:?usage: pg-server.sh start|stop|kill|resume DIR}
 bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+# The program's fixed login, read from where the program states it.
+header="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/src/db/ConnectionString.h"
+fixed() { sed -n "s/.*$1\[\] = u\"\(.*\)\";/\1/p" "$header"; }
+login=$(fixed kConnectionLogin) password=$(fixed kConnectionPassword) database=$(fixed kConnectionDatabase)
+[ -n "$login" ] && [ -n "$password" ] && [ -n "$database" ] || { echo "no login in $header" >&2; exit 1; }
 as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 running() { [ -f "$dir/data/postmaster.pid" ]; }
 
@@ -25,14 +30,14 @@ start)
     running && as_pg "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
     rm -rf "$dir"
     mkdir -p "$dir"
-    printf '%s\n' 'QrTsUv482' >"$dir/pwfile"
+    printf '%s\n' "$password" >"$dir/pwfile"
     [ "$(id -u)" = 0 ] && chown -R postgres: "$dir"
     as_pg "$bindir/initdb" -D "$dir/data" -U postgres -A md5 --pwfile="$dir/pwfile" -E UTF8 \
         --locale=C.UTF-8 >"$dir/initdb.log" 2>&1
     launch
-    PGPASSWORD=QrTsUv482 psql -h "$dir" -U postgres -d postgres -v ON_ERROR_STOP=1 -q \
-        -c "CREATE ROLE \"C306\" LOGIN PASSWORD 'QrTsUv482'" \
-        -c "CREATE DATABASE \"MVALT4\" OWNER \"C306\""
+    PGPASSWORD=$password psql -h "$dir" -U postgres -d postgres -v ON_ERROR_STOP=1 -q \
+        -c "CREATE ROLE \"$login\" LOGIN PASSWORD '$password'" \
+        -c "CREATE DATABASE \"$database\" OWNER \"$login\""
     echo "PostgreSQL test server up, socket in $dir"
     ;;
 stop)

@@ -1,9 +1,13 @@
 #include "rig/TestRig.h"
 
 #include "db/ConnectionString.h"
+#include "db/OdbcStatement.h"
+#include "run/Statements.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -63,16 +67,33 @@ void writeOdbcinst(const QString &folder) {
               "\n");
 }
 
-// Guards against a driver mapping that silently points at the other backend.
+QString tdsDir() {
+    return qEnvironmentVariable("VELMOOR_TEST_TDSDIR");
+}
+
+// Guards against a driver mapping that silently points at another backend.
 void confirmBackend(const QSqlDatabase &db) {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    const bool sqlite = CurrentBackend() == Backend::Sqlite;
-    const bool answered = query.exec(sqlite ? QStringLiteral("SELECT sqlite_version()")
-                                            : QStringLiteral("SELECT version()")) &&
-                          query.next();
-    if (!answered ||
-        (!sqlite && !query.value(0).toString().startsWith(QLatin1String("PostgreSQL"))))
+    QString question, mark;
+    switch (CurrentBackend()) {
+    case Backend::Sqlite:
+        question = QStringLiteral("SELECT sqlite_version()");
+        break;
+    case Backend::Postgres:
+        question = QStringLiteral("SELECT version()");
+        mark = QStringLiteral("PostgreSQL");
+        break;
+    case Backend::FreeTDS:
+        question = QStringLiteral("SELECT @@VERSION");
+        mark = QStringLiteral("Velmoor TDS test double");
+        break;
+    }
+    const bool answered = query.exec(question) && query.next();
+    // Through FreeTDS the program must see SQL Server, as it would a real one.
+    if (!answered || !query.value(0).toString().contains(mark) ||
+        (CurrentBackend() == Backend::FreeTDS &&
+         DbmsName(db) != QLatin1String("Microsoft SQL Server")))
         qFatal("the driver behind \"SQL Server\" is not the %s backend", qPrintable(BackendName()));
 }
 
@@ -90,14 +111,13 @@ QSqlDatabase rigConnection() {
     return db;
 }
 
+// The definition the demo database uses too: nullable paths, as a table of
+// the real system may hold them, and ArchiveID as its key.
 QString createTable() {
-    // Nullable paths, as a table of the real system may hold them.
-    const QString pathType = CurrentBackend() == Backend::Sqlite ? QStringLiteral("TEXT")
-                                                                 : QStringLiteral("VARCHAR(255)");
-    return QStringLiteral("CREATE TABLE tblArchivepathes (ArchiveID INTEGER PRIMARY KEY, "
-                          "ArchivePath %1, ArchiveUNC %1, MirrorPath %1, MirrorUNC %1, "
-                          "ArchiveSize INTEGER, Active INTEGER)")
-        .arg(pathType);
+    QFile file(QStringLiteral(VELMOOR_TABLE_SQL));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", VELMOOR_TABLE_SQL);
+    return QString::fromUtf8(file.readAll()).trimmed();
 }
 
 QVariant valueOrNull(const QSqlQuery &query, int column) {
@@ -114,6 +134,18 @@ Backend CurrentBackend() {
     if (name != QLatin1String("sqlite"))
         qFatal("unknown VELMOOR_TEST_BACKEND %s", qPrintable(name));
     return Backend::Sqlite;
+}
+
+QString DriverLibrary(Backend backend) {
+    switch (backend) {
+    case Backend::Sqlite:
+        return QLatin1String(kSqliteDriver);
+    case Backend::Postgres:
+        return QLatin1String(kPsqlDriver);
+    case Backend::FreeTDS:
+        break;
+    }
+    return QLatin1String(kTdsDriver);
 }
 
 QString BackendName() {
@@ -145,6 +177,13 @@ void SetUp() {
     QDir::setCurrent(root + QStringLiteral("/work"));
     if (CurrentBackend() == Backend::Postgres && pgSocketDir().isEmpty())
         qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder");
+    // FreeTDS reads its settings (client charset) from here. Its [global] TDS
+    // version does not hold for a "host,port" server name; TDSVER does, and
+    // without a fixed version a silent server keeps its login waiting for ever.
+    if (CurrentBackend() == Backend::FreeTDS && !tdsDir().isEmpty()) {
+        qputenv("FREETDSCONF", QFile::encodeName(tdsDir() + QStringLiteral("/freetds.conf")));
+        qputenv("TDSVER", "7.4");
+    }
 }
 
 void ForgetSettings() {
@@ -162,7 +201,10 @@ QString ServerName() {
     case Backend::FreeTDS:
         break;
     }
-    return QStringLiteral("127.0.0.1,%1").arg(closedLoopbackPort());
+    QFile port(tdsDir() + QStringLiteral("/port"));
+    if (tdsDir().isEmpty() || !port.open(QIODevice::ReadOnly))
+        qFatal("VELMOOR_TEST_TDSDIR names no running TDS test server");
+    return QStringLiteral("127.0.0.1,%1").arg(QString::fromLatin1(port.readAll()).trimmed());
 }
 
 QString WorkDir() {
@@ -193,10 +235,16 @@ void ResetTable() {
     Exec(createTable());
 }
 
+QString Literal(const QString &text) {
+    return Statements::Quoted(text, CurrentBackend() == Backend::FreeTDS
+                                        ? Statements::Literals::National
+                                        : Statements::Literals::Plain);
+}
+
 void SeedRows(qint32 from, qint32 to) {
     const QString values =
         QStringLiteral("i, 'old' || i, 'old' || i, 'old' || i, 'old' || i, 1, 1");
-    if (CurrentBackend() == Backend::Sqlite)
+    if (CurrentBackend() != Backend::Postgres)
         Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n "
                             "WHERE i < %2) INSERT INTO tblArchivepathes SELECT %3 FROM n")
                  .arg(from)
@@ -207,6 +255,31 @@ void SeedRows(qint32 from, qint32 to) {
                  .arg(from)
                  .arg(to)
                  .arg(values));
+}
+
+void SetServerFaults(const QStringList &switches) {
+    const QString script = qEnvironmentVariable("VELMOOR_TEST_TDSSCRIPT");
+    if (CurrentBackend() != Backend::FreeTDS || script.isEmpty())
+        qFatal("no TDS test server script");
+    if (QProcess::execute(script, QStringList{QStringLiteral("fault"), tdsDir()} + switches) != 0)
+        qFatal("the TDS test server script failed to set %s", qPrintable(switches.join(u' ')));
+}
+
+qsizetype ServerLogMark() {
+    return ServerBatchesSince(0).size();
+}
+
+QStringList ServerBatchesSince(qsizetype mark) {
+    QFile log(tdsDir() + QStringLiteral("/log.jsonl"));
+    QStringList batches;
+    if (!log.open(QIODevice::ReadOnly))
+        return batches;
+    while (!log.atEnd()) {
+        const QJsonObject event = QJsonDocument::fromJson(log.readLine()).object();
+        if (event.value(QLatin1String("event")).toString() == QLatin1String("batch"))
+            batches << event.value(QLatin1String("text")).toString();
+    }
+    return batches.mid(mark);
 }
 
 Unreachable::Unreachable() : previousDir_(QDir::currentPath()) {
@@ -231,23 +304,27 @@ QString Unreachable::ServerName() const {
     case Backend::FreeTDS:
         break;
     }
-    return TestRig::ServerName();
+    return QStringLiteral("127.0.0.1,%1").arg(closedLoopbackPort());
 }
 
 // The rig's own session stays logged in, so it can set the password back.
 RefusedLogin::RefusedLogin() {
     if (CurrentBackend() == Backend::Postgres)
         Exec(QStringLiteral("ALTER ROLE \"C306\" PASSWORD 'changed-by-the-test'"));
+    if (CurrentBackend() == Backend::FreeTDS)
+        SetServerFaults({QStringLiteral("refuse_login=true")});
 }
 
 QString RefusedLogin::ServerName() const {
-    return CurrentBackend() == Backend::Postgres ? TestRig::ServerName()
-                                                 : unreachable_.ServerName();
+    return CurrentBackend() == Backend::Sqlite ? unreachable_.ServerName() : TestRig::ServerName();
 }
 
 RefusedLogin::~RefusedLogin() {
     if (CurrentBackend() == Backend::Postgres)
-        Exec(QStringLiteral("ALTER ROLE \"C306\" PASSWORD 'QrTsUv482'"));
+        Exec(QStringLiteral("ALTER ROLE \"C306\" PASSWORD '%1'")
+                 .arg(QString::fromUtf16(Global::kConnectionPassword)));
+    if (CurrentBackend() == Backend::FreeTDS)
+        SetServerFaults({});
 }
 
 namespace {
@@ -271,7 +348,7 @@ void ResumeServer() {
 }
 
 void RefuseNumber(qint32 id) {
-    if (CurrentBackend() == Backend::Sqlite) {
+    if (CurrentBackend() != Backend::Postgres) {
         for (const char *event : {"INSERT", "UPDATE"})
             Exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON tblArchivepathes "
                                 "WHEN NEW.ArchiveID = %2 BEGIN SELECT RAISE(ABORT, "

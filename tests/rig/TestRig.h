@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Test rig: a real ODBC driver registered under the name "SQL Server" in a
@@ -11,7 +12,8 @@
 // ("sqlite", "postgres" or "freetds"); CTest runs every database test on both.
 namespace TestRig {
 
-// FreeTDS has no server here: it serves to reach a port where nothing listens.
+// FreeTDS talks to the TDS test server (a SQL Server stand-in over SQLite)
+// that CTest starts; VELMOOR_TEST_TDSDIR names its folder.
 enum class Backend { Sqlite, Postgres, FreeTDS };
 
 struct Row {
@@ -25,6 +27,9 @@ void SetUp();
 
 Backend CurrentBackend();
 QString BackendName();
+
+// The ODBC driver library of a backend, for an odbcinst.ini of a test's own.
+QString DriverLibrary(Backend backend);
 
 // Removes the remembered server, as for a user who never ran the program.
 void ForgetSettings();
@@ -44,6 +49,9 @@ bool Exec(const QString &statement);
 // Executes a statement, returning the driver's error text ("" on success).
 QString TryExec(const QString &statement);
 
+// A text literal as this backend's server needs it to keep every character.
+QString Literal(const QString &text);
+
 // Rows from..to in one statement: paths "old<id>" in all four columns, size 1, Active 1.
 void SeedRows(qint32 from, qint32 to);
 
@@ -60,9 +68,9 @@ private:
     QString previousDir_;
 };
 
-// While alive, PostgreSQL refuses the fixed login: the role's password is
-// changed, and changed back at the end. SQLite has no login, so there the
-// database is made unreachable instead.
+// While alive, the server refuses the fixed login: PostgreSQL's role gets
+// another password, the TDS test server refuses every login. SQLite has no
+// login, so there the database is made unreachable instead.
 class RefusedLogin {
 public:
     RefusedLogin();
@@ -72,6 +80,12 @@ public:
 private:
     Unreachable unreachable_;
 };
+
+// FreeTDS only: the TDS test server's fault switches ("key=value"; none:
+// normal service) and the batch texts it received, exactly as decoded.
+void SetServerFaults(const QStringList &switches);
+qsizetype ServerLogMark();
+QStringList ServerBatchesSince(qsizetype mark);
 
 // PostgreSQL only: an immediate shutdown of the server, as a crash leaves it,
 // and its start again (with crash recovery). Each waits until it is done.

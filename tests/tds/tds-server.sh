@@ -5,6 +5,7 @@
 #   stop DIR                  stops it, if it runs
 #   fault DIR [key=value...]  replaces the fault switches (none given: normal service)
 #                             keys: refuse_id silent_from_batch silent_login drop_at_batch
+#                                   refuse_login
 #                                   attention_when_silent
 set -euo pipefail
 usage() { echo "usage: tds-server.sh start|stop DIR | fault DIR [key=value ...]" >&2; exit 2; }
@@ -12,6 +13,9 @@ command=${1:-}
 dir=${2:-}
 [ -n "$command" ] && [ -n "$dir" ] || usage
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The program's fixed login, read from where the program states it.
+fixed() { sed -n "s/.*$1\[\] = u\"\(.*\)\";/\1/p" "$here/../../src/db/ConnectionString.h"; }
+login="$(fixed kConnectionLogin),$(fixed kConnectionPassword),$(fixed kConnectionDatabase)"
 
 # The pid in DIR/pid, if that process is still our server.
 server_pid() {
@@ -44,7 +48,7 @@ start)
     rm -rf "$dir"
     mkdir -p "$dir"
     # Detached, and away from the caller's output: CTest waits for its pipes to close.
-    setsid python3 "$here/tds_server.py" --dir "$dir" </dev/null >"$dir/server.out" 2>&1 &
+    setsid python3 "$here/tds_server.py" --dir "$dir" --login "$login" </dev/null >"$dir/server.out" 2>&1 &
     for _ in $(seq 100); do
         [ -s "$dir/port" ] && break
         sleep 0.1

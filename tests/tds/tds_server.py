@@ -21,7 +21,8 @@ import sys
 import threading
 import time
 
-USER, PASSWORD, DATABASE = 'C306', 'QrTsUv482', 'MVALT4'
+# The fixed login, handed over by tds-server.sh from where the program states it.
+USER = PASSWORD = DATABASE = None
 SERVER_NAME = 'VELMOOR-TDS'
 PRODUCT = 'Microsoft SQL Server'
 PRODUCT_VERSION = (16, 0, 1000)  # reported as 16.0.1000, SQL Server 2022 RTM
@@ -697,7 +698,7 @@ class Connection(socketserver.BaseRequestHandler):
         # nothing (QODBC passes its connection string with the terminating NUL,
         # so the last value arrives with one); the password compares exactly.
         accepted = (user.replace('\0', ''), password, database.replace('\0', '')) == \
-            (USER, PASSWORD, DATABASE)
+            (USER, PASSWORD, DATABASE) and not self.shared.refresh_faults().get('refuse_login')
         self.shared.log(event='login', conn=self.number, user=user, database=database, app=app,
                         tds_version='%08x' % struct.unpack('<I', p[4:8])[0],
                         packet_size=requested_size, accepted=accepted)
@@ -1262,7 +1263,10 @@ def write_atomic(path, text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--dir', required=True)
+    parser.add_argument('--login', required=True, help='user,password,database')
     args = parser.parse_args()
+    global USER, PASSWORD, DATABASE
+    USER, PASSWORD, DATABASE = args.login.split(',', 2)
     folder = os.path.abspath(args.dir)
     os.makedirs(folder, exist_ok=True)
     db = sqlite3.connect(os.path.join(folder, 'data.sqlite'))

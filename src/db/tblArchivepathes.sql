@@ -1,0 +1,1 @@
+CREATE TABLE tblArchivepathes (ArchiveID INTEGER PRIMARY KEY, ArchivePath VARCHAR(255), ArchiveUNC VARCHAR(255), MirrorPath VARCHAR(255), MirrorUNC VARCHAR(255), ArchiveSize INTEGER, Active INTEGER)
