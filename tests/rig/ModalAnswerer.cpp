@@ -27,6 +27,15 @@ void ModalAnswerer::poll() {
         return;
     }
     auto *dialog = qobject_cast<QDialog *>(modal);
+    if (dialog && dialog->objectName() == QLatin1String("PreviewForm") && dialog->isVisible() &&
+        dialog != lastPreview_) {
+        lastPreview_ = dialog;
+        if (onPreview)
+            onPreview(dialog);
+        else
+            dialog->reject();
+        return;
+    }
     if (dialog && dialog->objectName() == QLatin1String("ProgressForm")) {
         if (dialog != lastProgress_) {
             lastProgress_ = dialog;

@@ -32,9 +32,13 @@ public:
     std::function<void(QDialog *)> duringRun;
     // Caption of every progress window when it first appeared.
     QStringList progressCaptions;
+    // Called once when a window named PreviewForm becomes modal, to read and
+    // answer it; without it the preview is cancelled, so no test hangs on it.
+    std::function<void(QDialog *)> onPreview;
 
 private:
     void poll();
     QTimer timer_;
     QPointer<QDialog> lastProgress_;
+    QPointer<QDialog> lastPreview_;
 };

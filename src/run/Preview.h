@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/DbFailure.h"
+#include "run/RunParameters.h"
+
+#include <QString>
+
+#include <optional>
+
+// What a Start with given run parameters would do, worked out without
+// writing anything: the cost does not grow with the range, since only the
+// first and the last statement are built.
+namespace Preview {
+
+struct Summary {
+    bool insert = true;
+    qint32 startID = 0, stopID = 0;
+    // Up to 2^32, beyond 32 bits.
+    qint64 statements = 0;
+    // As the run would send them, with the literals of the server reached.
+    QString first, last;
+    // Numbers of the range that already have a row; unknown after a failure.
+    std::optional<qint64> existing;
+    // The first failure of opening, counting or closing, for the caller to log.
+    std::optional<DbFailure> failure;
+};
+
+// Opens the shared connection (configured by the caller), builds the two
+// statements, counts the rows of the range and closes the connection again.
+// Failures end up in the summary, shown by nobody here.
+Summary Make(const RunParameters &run);
+
+} // namespace Preview
