@@ -92,10 +92,12 @@ QSqlError OpenConnection() {
     // The login thread keeps the old connection; nothing here touches it again.
     ++generation;
     SharedConnection();
-    return QSqlError(QStringLiteral("Login timeout expired"),
-                     QStringLiteral("The server did not answer the login within %1 seconds.")
+    // Numbered as drivers number their own login timeout (SQLSTATE HYT00).
+    return QSqlError(QStringLiteral("QODBC: Unable to connect"),
+                     QStringLiteral("Login timeout expired: the server did not answer within %1 "
+                                    "seconds.")
                          .arg(Timeouts::LoginSeconds()),
-                     QSqlError::ConnectionError, QStringLiteral("-2"));
+                     QSqlError::ConnectionError, QStringLiteral("0"));
 }
 
 QSqlError CloseConnection() {

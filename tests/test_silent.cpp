@@ -1,0 +1,192 @@
+// A server that stops answering: every wait on it ends in time, with the
+// failure logged or reported, and the window handles its events meanwhile.
+// The TDS test server goes silent on request; PostgreSQL is made slow by a
+// trigger, since a stopped PostgreSQL is not bounded by any psqlODBC setting.
+#include "db/SharedConnection.h"
+#include "db/Timeouts.h"
+#include "rig/FormDriver.h"
+#include "rig/TestRig.h"
+#include "run/RunParameters.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+constexpr int kLoginSeconds = 2;
+constexpr int kQuerySeconds = 2;
+// FreeTDS waits one query timeout for the answer and one for the
+// acknowledgement of its cancel; the rest is slack for a loaded machine.
+constexpr qint64 kQueryBoundMs = 2 * kQuerySeconds * 1000 + 2500;
+constexpr qint64 kLoginBoundMs = kLoginSeconds * 1000 + 1500;
+
+bool tds() {
+    return TestRig::CurrentBackend() == TestRig::Backend::FreeTDS;
+}
+
+// Counts the event loop's turns while a handler waits on the server.
+class Heartbeat {
+public:
+    Heartbeat() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ++beats; });
+        timer_.start(50);
+    }
+    int beats = 0;
+
+private:
+    QTimer timer_;
+};
+} // namespace
+
+class TestSilent : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void silentLogin_data();
+    void silentLogin();
+    void silentLookup_data();
+    void silentLookup();
+    void silentMidRun();
+
+private:
+    std::unique_ptr<FormDriver> driver;
+};
+
+void TestSilent::initTestCase() {
+    TestRig::SetUp();
+    if (TestRig::CurrentBackend() == TestRig::Backend::Sqlite)
+        QSKIP("SQLite has no server that could fall silent");
+    Timeouts::SetForTests(kLoginSeconds, kQuerySeconds);
+}
+
+void TestSilent::init() {
+    if (tds())
+        TestRig::SetServerFaults({});
+    TestRig::ResetTable();
+    TestRig::ForgetSettings();
+    ClearExecutableLog();
+    Global::RunParams() = RunParameters{};
+    driver = std::make_unique<FormDriver>();
+    driver->SetText("txtServer", TestRig::ServerName());
+}
+
+void TestSilent::cleanup() {
+    if (tds())
+        TestRig::SetServerFaults({});
+    driver.reset();
+    const QStringList left = CloseWindowsLeftOpen();
+    QVERIFY2(left.isEmpty(), qPrintable("window left open: " + left.join(", ")));
+    QVERIFY(!Global::SharedConnection().isOpen());
+}
+
+void TestSilent::silentLogin_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("next free ID") << "cmdGetFreeID";
+    QTest::newRow("last paths") << "cmdLoadLastPathes";
+    QTest::newRow("start") << "cmdProcess";
+}
+
+// Silent from the login on: the lookup logs, Start reports, within the login timeout.
+void TestSilent::silentLogin() {
+    if (!tds())
+        QSKIP("only the TDS test server can stay silent at the login");
+    QFETCH(QString, button);
+    TestRig::SetServerFaults({"silent_login=true"});
+    driver->SetText("txtArchivePath", "p");
+    driver->SetText("txtIDStart", "1");
+    driver->SetText("txtIDStop", "3");
+    Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    driver->Click(qPrintable(button));
+    QVERIFY2(clock.elapsed() < kLoginBoundMs, qPrintable(QString::number(clock.elapsed())));
+    // About twenty beats a second while the login was waited for.
+    QVERIFY2(heartbeat.beats >= 10 * kLoginSeconds, qPrintable(QString::number(heartbeat.beats)));
+    const QStringList log = ExecutableLogLines();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log[0].contains("Login timeout expired"), qPrintable(log[0]));
+    if (button == "cmdProcess") {
+        QCOMPARE(driver->Answerer().boxes.size(), 1);
+        QVERIFY2(driver->Answerer().boxes[0].text.startsWith(
+                     "0 ArchivePathes successfully inserted.\n\nConnection failed: "),
+                 qPrintable(driver->Answerer().boxes[0].text));
+        QVERIFY(log[0].endsWith("ProgressForm Timer1"));
+    } else {
+        QVERIFY(driver->Answerer().boxes.isEmpty());
+        QVERIFY(log[0].endsWith("MainForm " + button));
+        QVERIFY(driver->Child(qPrintable(button))->isEnabled());
+    }
+
+    // The server answers again: the same program works on.
+    TestRig::SetServerFaults({});
+    TestRig::SeedRows(1, 4);
+    driver->Click("cmdGetFreeID");
+    QCOMPARE(driver->Text("txtIDStart"), QStringLiteral("5"));
+}
+
+void TestSilent::silentLookup_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("next free ID") << "cmdGetFreeID";
+    QTest::newRow("last paths") << "cmdLoadLastPathes";
+}
+
+// Logged in, then silent on the query: one log line within the query timeout.
+void TestSilent::silentLookup() {
+    QFETCH(QString, button);
+    TestRig::SeedRows(1, 4);
+    if (tds())
+        TestRig::SetServerFaults({"silent_from_batch=1"});
+    else
+        // A lock the lookup's query must wait for: the rig's own session holds it.
+        QVERIFY(TestRig::Exec("BEGIN; LOCK TABLE tblArchivepathes IN ACCESS EXCLUSIVE MODE"));
+    driver->SetText("txtIDStart", "keep");
+    QElapsedTimer clock;
+    clock.start();
+    driver->Click(qPrintable(button));
+    if (!tds())
+        QVERIFY(TestRig::Exec("ROLLBACK"));
+    QVERIFY2(clock.elapsed() < kQueryBoundMs, qPrintable(QString::number(clock.elapsed())));
+    const QStringList log = ExecutableLogLines();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log[0].endsWith("MainForm " + button), qPrintable(log[0]));
+    QCOMPARE(driver->Text("txtIDStart"), QStringLiteral("keep"));
+    QVERIFY(driver->Answerer().boxes.isEmpty());
+}
+
+// Silent (or, on PostgreSQL, stuck) at the fourth statement of a run: the
+// failure names archive 4 in time, and the three rows before it stay.
+void TestSilent::silentMidRun() {
+    if (tds())
+        TestRig::SetServerFaults({"silent_from_batch=4"});
+    else
+        QVERIFY(TestRig::Exec(
+            "CREATE OR REPLACE FUNCTION velmoor_refuse() RETURNS trigger AS $$ BEGIN IF "
+            "NEW.ArchiveID = 4 THEN PERFORM pg_sleep(30); END IF; RETURN NEW; END $$ LANGUAGE "
+            "plpgsql; CREATE TRIGGER refuse BEFORE INSERT ON tblArchivepathes FOR EACH ROW "
+            "EXECUTE FUNCTION velmoor_refuse()"));
+    driver->SetText("txtArchivePath", "new");
+    QElapsedTimer clock;
+    clock.start();
+    driver->Start("1", "10", true);
+    QVERIFY2(clock.elapsed() < kQueryBoundMs + 1000, qPrintable(QString::number(clock.elapsed())));
+    const auto &boxes = driver->Answerer().boxes;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(
+        boxes[0].text.startsWith("3 ArchivePathes successfully inserted.\n\nArchive 4 failed: "),
+        qPrintable(boxes[0].text));
+    if (tds())
+        TestRig::SetServerFaults({});
+    const QList<TestRig::Row> rows = TestRig::Rows();
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(rows[i].archivePath.toString(), QStringLiteral("new%1").arg(i + 1));
+}
+
+QTEST_MAIN(TestSilent)
+#include "test_silent.moc"
