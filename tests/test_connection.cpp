@@ -132,6 +132,16 @@ void TestConnection::failureTextMasksPassword() {
              -1);
     QCOMPARE(FailureOf(QSqlError("driver only", "", QSqlError::UnknownError)).description,
              QStringLiteral("driver only"));
+    // A record the driver repeats is shown once; distinct records all stay.
+    const QString unreachable("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is "
+                              "unavailable or does not exist");
+    const QString first("[FreeTDS][SQL Server]Unable to connect to data source");
+    QCOMPARE(FailureOf(QSqlError("QODBC: Unable to connect",
+                                 first + " " + unreachable + " " + unreachable))
+                 .description,
+             first + " " + unreachable);
+    QCOMPARE(FailureOf(QSqlError("QODBC", "[a][b]x [a][b]y [c][d]x")).description,
+             QStringLiteral("[a][b]x [a][b]y [c][d]x"));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -40,6 +40,8 @@ void TestUnreachable::lookupIsLogged() {
     const QStringList log = ExecutableLogLines();
     QCOMPARE(log.size(), 1);
     QVERIFY2(log[0].contains("FreeTDS"), qPrintable(log[0]));
+    // FreeTDS repeats this record; the log shows it once.
+    QCOMPARE(log[0].count("Adaptive Server is unavailable or does not exist"), 1);
     QVERIFY2(log[0].endsWith("MainForm " + button), qPrintable(log[0]));
     QVERIFY(!log[0].contains(QString::fromUtf16(Global::kConnectionPassword)));
     QVERIFY(driver.Answerer().boxes.isEmpty());
