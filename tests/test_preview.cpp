@@ -274,20 +274,24 @@ void TestPreview::existingRows_data() {
     QTest::addColumn<bool>("keyless");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("consequence");
-    const QString refused = QStringLiteral("If ArchiveID is a key, the inserts of these %1 numbers "
-                                           "may be refused; the run stops at the first one "
-                                           "refused.");
+    const QString refused =
+        QStringLiteral("If ArchiveID is a key, the inserts of numbers that already have a row "
+                       "(%1) may be refused; the run stops at the first one refused.");
     const QString nothing =
-        QStringLiteral("The statements of the %1 other numbers change nothing.");
+        QStringLiteral("The statements of numbers without a row (%1) change nothing.");
     // Rows 1 to 3, 8 to 12 and 2147483647.
     QTest::newRow("insert, rows inside and outside") << true << "3"
                                                      << "9" << false << "3" << refused.arg(3);
+    QTest::newRow("insert, no row in the range")
+        << true << "4"
+        << "7" << false << "0" << QStringLiteral("No number of the range has a row yet.");
     QTest::newRow("update, rows inside and outside") << false << "3"
                                                      << "9" << false << "3" << nothing.arg(4);
     QTest::newRow("update, no row in the range") << false << "4"
                                                  << "7" << false << "0" << nothing.arg(4);
-    QTest::newRow("update, every number has a row") << false << "8"
-                                                    << "12" << false << "5" << nothing.arg(0);
+    QTest::newRow("update, every number has a row")
+        << false << "8"
+        << "12" << false << "5" << QStringLiteral("Every number of the range has a row.");
     QTest::newRow("update, top of 32 bits") << false << "2147483640"
                                             << "2147483647" << false << "1" << nothing.arg(7);
     // Without a key a number can have two rows: it still counts once.
@@ -433,14 +437,22 @@ void TestPreview::emptyServerWarnsAndPreviews() {
 
 void TestPreview::countFailure_data() {
     QTest::addColumn<bool>("unreachable");
-    QTest::newRow("server unreachable") << true;
-    QTest::newRow("table missing") << false;
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<QString>("consequence");
+    QTest::newRow("server unreachable, insert")
+        << true << true
+        << "If ArchiveID is a key, the inserts of numbers that already have a row may be "
+           "refused; the run stops at the first one refused.";
+    QTest::newRow("table missing, update")
+        << false << false << "The statements of numbers without a row change nothing.";
 }
 
 // The line names the driver's description, the log holds it once, nothing is
 // shown in a message box, and the statements are still there.
 void TestPreview::countFailure() {
     QFETCH(bool, unreachable);
+    QFETCH(bool, insert);
+    QFETCH(QString, consequence);
     std::optional<TestRig::Unreachable> away;
     if (unreachable) {
         away.emplace();
@@ -449,10 +461,11 @@ void TestPreview::countFailure() {
         QVERIFY(TestRig::Exec("DROP TABLE tblArchivepathes"));
     }
     driver->SetText("txtArchivePath", "P");
-    const Shown shown = preview("3", "4", false);
+    const Shown shown = preview("3", "4", insert);
     QVERIFY(shown.seen);
     QVERIFY(boxes().isEmpty());
-    QVERIFY(shown.first.startsWith("UPDATE tblArchivepathes SET ArchivePath = "));
+    QVERIFY2(shown.last.endsWith(insert ? "'P4', 0, 0)" : "'P4' WHERE ArchiveID = 4"),
+             qPrintable(shown.last));
 
     const QString unknown = kExisting + "unknown (";
     QVERIFY2(shown.existing.startsWith(unknown) && shown.existing.endsWith(u')'),
@@ -460,8 +473,7 @@ void TestPreview::countFailure() {
     const QString description = shown.existing.mid(unknown.size()).chopped(1);
     QVERIFY(!description.trimmed().isEmpty());
     QVERIFY(!shown.existing.contains("QrTsUv482"));
-    QCOMPARE(shown.consequence,
-             QStringLiteral("The statements of numbers without a row change nothing."));
+    QCOMPARE(shown.consequence, consequence);
 
     const QStringList log = ExecutableLogLines();
     QCOMPARE(log.size(), 1);
@@ -545,6 +557,8 @@ void TestPreview::closedWithNothingChanged() {
     QVERIFY(boxes().isEmpty());
     QCOMPARE(rowTexts(TestRig::Rows()), rows);
     QVERIFY(sameParameters(Global::RunParams(), RunParameters{}));
+    // The focus is back where the click left it, not on a box whose text typing would replace.
+    QCOMPARE(driver->Form().focusWidget(), driver->Child("cmdPreview"));
     // The main window is usable again: a Start runs.
     driver->Start("3", "3", true);
     QCOMPARE(boxes().size(), 1);
@@ -562,8 +576,9 @@ void TestPreview::hugeRangeAtOnce() {
     QVERIFY(shown.seen);
     QCOMPARE(shown.statements, QStringLiteral("Statements: 2000000000"));
     QCOMPARE(shown.existing, kExisting + "1000");
-    QCOMPARE(shown.consequence,
-             QStringLiteral("The statements of the 1999999000 other numbers change nothing."));
+    QCOMPARE(
+        shown.consequence,
+        QStringLiteral("The statements of numbers without a row (1999999000) change nothing."));
     qInfo("a preview of 2,000,000,000 numbers took %lld ms", elapsed);
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
 }

@@ -1,5 +1,6 @@
 #include "forms/preview/PreviewForm.h"
 
+#include "forms/CentreOverOwner.h"
 #include "forms/Icons.h"
 #include "run/NumberText.h"
 
@@ -7,12 +8,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
 // Wide enough for a statement with two paths on a line.
 constexpr int kTextColumns = 90;
-constexpr int kTextLines = 4;
+// Longer statements scroll.
+constexpr int kTextLines = 5;
 
 QString rangeText(const Preview::Summary &summary) {
     if (summary.startID == summary.stopID)
@@ -28,19 +31,21 @@ QString modeLine(const Preview::Summary &summary) {
 
 // What the rows already there mean for this run.
 QString consequence(const Preview::Summary &summary) {
+    const auto counted = [&summary](qint64 number) {
+        return summary.existing ? QStringLiteral(" (%1)").arg(NumberText(number)) : QString();
+    };
     if (summary.insert) {
-        const QString which =
-            summary.existing ? QStringLiteral("the inserts of these %1 numbers")
-                                   .arg(NumberText(*summary.existing))
-                             : QStringLiteral("the inserts of numbers that already have a row");
-        return QStringLiteral("If ArchiveID is a key, %1 may be refused; the run stops at the "
-                              "first one refused.")
-            .arg(which);
+        if (summary.existing == 0)
+            return QStringLiteral("No number of the range has a row yet.");
+        return QStringLiteral("If ArchiveID is a key, the inserts of numbers that already have a "
+                              "row%1 may be refused; the run stops at the first one refused.")
+            .arg(counted(summary.existing.value_or(0)));
     }
-    if (summary.existing)
-        return QStringLiteral("The statements of the %1 other numbers change nothing.")
-            .arg(NumberText(summary.statements - *summary.existing));
-    return QStringLiteral("The statements of numbers without a row change nothing.");
+    const qint64 without = summary.statements - summary.existing.value_or(0);
+    if (summary.existing && without == 0)
+        return QStringLiteral("Every number of the range has a row.");
+    return QStringLiteral("The statements of numbers without a row%1 change nothing.")
+        .arg(counted(without));
 }
 } // namespace
 
@@ -83,11 +88,19 @@ PreviewForm::PreviewForm(const Preview::Summary &summary, QWidget *owner)
     layout->addWidget(label("lblExisting", ExistingLine(summary)));
     layout->addWidget(label("lblConsequence", consequence(summary)));
     layout->addWidget(buttons);
+    // Nothing in it gains from more room: no maximize button, no stretching.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Enter must not start a run by accident: the focus and the default are on Cancel.
     cmdStart->setAutoDefault(false);
     cmdCancel->setDefault(true);
     cmdCancel->setFocus();
+}
+
+void PreviewForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        PlaceOverOwner(this);
 }
 
 QLabel *PreviewForm::label(const char *name, const QString &text) {
@@ -108,8 +121,8 @@ QPlainTextEdit *PreviewForm::statementBox(const char *name, const QString &text)
     box->setTabChangesFocus(true);
     box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QFontMetrics metrics(box->font());
-    box->setMinimumSize(metrics.averageCharWidth() * kTextColumns,
-                        metrics.lineSpacing() * kTextLines + 2 * box->frameWidth() +
-                            int(2 * box->document()->documentMargin()));
+    box->setMinimumWidth(metrics.averageCharWidth() * kTextColumns);
+    box->setFixedHeight(metrics.lineSpacing() * kTextLines + 2 * box->frameWidth() +
+                        int(2 * box->document()->documentMargin()));
     return box;
 }

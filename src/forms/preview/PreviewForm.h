@@ -20,6 +20,9 @@ public:
     static QString StatementsLine(const Preview::Summary &summary);
     static QString ExistingLine(const Preview::Summary &summary);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLabel *label(const char *name, const QString &text);
     QPlainTextEdit *statementBox(const char *name, const QString &text);
