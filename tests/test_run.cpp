@@ -134,20 +134,27 @@ void TestRun::updateRunRowByRow() {
 }
 
 // An empty size box keeps the size of the previous Start.
+// An empty size box keeps the size of the previous Start, in both modes.
 void TestRun::sizeIsSticky() {
+    driver->SetText("txtArchivePath", "p");
     driver->SetText("txtArchiveSize", "500");
     driver->Start("1", "1", true);
     driver->SetText("txtArchiveSize", "");
     driver->Start("2", "2", true);
-    driver->SetText("txtArchiveSize", "7");
-    driver->Start("1", "2", false);
-    QCOMPARE(boxes().size(), 3);
-    QCOMPARE(boxes()[2].text, "2" + kUpdated);
-    const QList<TestRig::Row> rows = TestRig::Rows();
+    QList<TestRig::Row> rows = TestRig::Rows();
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0].archiveSize.toInt(), 7);
-    QCOMPARE(rows[1].archiveSize.toInt(), 7);
-    QCOMPARE(Global::RunParams().ArchiveSize, 7);
+    QCOMPARE(rows[1].archiveSize.toInt(), 500);
+
+    driver->SetText("txtArchiveSize", "9");
+    driver->Start("1", "1", false);
+    driver->SetText("txtArchiveSize", "");
+    driver->Start("2", "2", false);
+    QCOMPARE(boxes().size(), 4);
+    QCOMPARE(boxes()[3].text, "1" + kUpdated);
+    rows = TestRig::Rows();
+    QCOMPARE(rows[0].archiveSize.toInt(), 9);
+    QCOMPARE(rows[1].archiveSize.toInt(), 9);
+    QCOMPARE(Global::RunParams().ArchiveSize, 9);
 }
 
 void TestRun::oneNumberAndExtremeRanges_data() {
