@@ -79,6 +79,11 @@ void TestErrorLog::line_data() {
         << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0)) << 1 << "D"
         << "S"
         << "2026-12-31 1 DS";
+    // The time of day is shown to the second, so midnight lasts one second.
+    QTest::newRow("half a second after midnight")
+        << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0, 500)) << 1 << "D"
+        << "S"
+        << "2026-12-31 1 DS";
     QTest::newRow("one second after midnight")
         << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1)) << 1 << "D"
         << "S"

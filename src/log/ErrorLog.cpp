@@ -10,7 +10,8 @@ namespace mError {
 namespace {
 // A fixed numeric form, so the log reads the same whatever the locale.
 QString dateTimeText(const QDateTime &now) {
-    if (now.time() == QTime(0, 0, 0))
+    // The time is shown to the second: all of 00:00:00 counts as midnight.
+    if (now.time().msecsSinceStartOfDay() < 1000)
         return now.toString(QStringLiteral("yyyy-MM-dd"));
     return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
