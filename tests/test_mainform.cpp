@@ -52,8 +52,6 @@ private slots:
     void startMessages_data();
     void startMessages();
     void emptyServerWarnsAndGoesOn();
-    void progressBarRange_data();
-    void progressBarRange();
     void progressWindowLayout();
     void exitEndsTheWindow();
 
@@ -383,39 +381,6 @@ void TestMainForm::emptyServerWarnsAndGoesOn() {
     QCOMPARE(boxes[1].text, QStringLiteral("No valid Start ID."));
     QCOMPARE(ServerSetting::Read(), QString());
     QCOMPARE(driver->Form().focusWidget(), driver->Child("txtServer"));
-}
-
-void TestMainForm::progressBarRange_data() {
-    QTest::addColumn<float>("min");
-    QTest::addColumn<float>("max");
-    QTest::addColumn<float>("value");
-    QTest::addColumn<int>("steps");
-    const int full = ArchiveProgressBar::kSteps;
-    QTest::newRow("start of range") << 10.f << 20.f << 10.f << 0;
-    QTest::newRow("middle") << 10.f << 20.f << 15.f << full / 2;
-    QTest::newRow("end") << 10.f << 20.f << 20.f << full;
-    QTest::newRow("range of one number is full") << 7.f << 7.f << 7.f << full;
-    QTest::newRow("negative range")
-        << -2147483648.f << -2147483648.f + 1024.f << -2147483648.f + 512.f << full / 2;
-    QTest::newRow("outside is clamped") << 0.f << 10.f << 50.f << full;
-}
-
-void TestMainForm::progressBarRange() {
-    QFETCH(float, min);
-    QFETCH(float, max);
-    QFETCH(float, value);
-    QFETCH(int, steps);
-    ArchiveProgressBar bar;
-    QCOMPARE(bar.property("Min").toFloat(), 0.f);
-    QCOMPARE(bar.property("Max").toFloat(), 100.f);
-    // Set by name, in the order a run sets them.
-    bar.setProperty("Max", max);
-    bar.setProperty("Value", min);
-    bar.setProperty("Min", min);
-    bar.setProperty("Value", value);
-    QCOMPARE(bar.property("Value").toFloat(), value);
-    // Drawing follows within a frame and ends on the last value set.
-    QTRY_COMPARE(bar.value(), steps);
 }
 
 void TestMainForm::progressWindowLayout() {

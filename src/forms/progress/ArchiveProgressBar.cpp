@@ -1,5 +1,7 @@
 #include "forms/progress/ArchiveProgressBar.h"
 
+#include "run/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,7 @@ ArchiveProgressBar::ArchiveProgressBar(QWidget *parent) : QProgressBar(parent) {
     setTextVisible(true);
     setFormat(QString());
     pending_.setSingleShot(true);
+    pending_.setInterval(kFrameMs);
     connect(&pending_, &QTimer::timeout, this, &ArchiveProgressBar::draw);
     draw();
 }
@@ -15,40 +18,52 @@ ArchiveProgressBar::ArchiveProgressBar(QWidget *parent) : QProgressBar(parent) {
 void ArchiveProgressBar::SetMin(float min) {
     min_ = min;
     changed();
+    emit MinChanged(min);
 }
 
 void ArchiveProgressBar::SetMax(float max) {
     max_ = max;
     changed();
+    emit MaxChanged(max);
 }
 
 void ArchiveProgressBar::SetValue(float value) {
     value_ = value;
     changed();
+    emit ValueChanged(value);
 }
 
-void ArchiveProgressBar::SetText(const QString &text) {
-    text_ = text;
+void ArchiveProgressBar::SetNumber(qint64 number) {
+    number_ = number;
+    hasNumber_ = true;
     changed();
 }
 
-// Draws now when the last drawing is a frame old, else once the frame is over.
-void ArchiveProgressBar::changed() {
-    if (pending_.isActive())
-        return;
-    const qint64 since = sinceDrawn_.isValid() ? sinceDrawn_.elapsed() : kFrameMs;
-    if (since >= kFrameMs)
+bool ArchiveProgressBar::NextFrame() {
+    if (frame_.isValid() && frame_.elapsed() < kFrameMs)
+        return false;
+    frame_.start();
+    if (dirty_)
         draw();
-    else
-        pending_.start(int(kFrameMs - since));
+    return true;
+}
+
+// Per number only a flag: the drawing waits for the next frame.
+void ArchiveProgressBar::changed() {
+    if (dirty_)
+        return;
+    dirty_ = true;
+    if (!pending_.isActive())
+        pending_.start();
 }
 
 void ArchiveProgressBar::draw() {
-    sinceDrawn_.start();
+    dirty_ = false;
     // Computed in double: a float span of two large archive numbers loses digits.
     const double span = double(max_) - double(min_);
     // A range of one number (or none) has nothing left to do: a full bar.
     const double fraction = span <= 0.0 ? 1.0 : (double(value_) - double(min_)) / span;
+    // The text first: the new value then repaints both at once.
+    setFormat(hasNumber_ ? NumberText(number_) : QString());
     setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * kSteps)));
-    setFormat(text_);
 }

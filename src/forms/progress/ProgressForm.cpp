@@ -66,21 +66,27 @@ void ProgressForm::SetCaption(const QString &caption) {
     setWindowTitle(caption);
 }
 
+// Max first, then Value, then Min, each in single precision.
 void ProgressForm::SetBarBounds(qint32 startID, qint32 stopID) {
-    pb1->setProperty("Max", float(stopID));
-    pb1->setProperty("Value", float(startID));
-    pb1->setProperty("Min", float(startID));
+    pb1->SetMax(float(stopID));
+    pb1->SetValue(float(startID));
+    pb1->SetMin(float(startID));
 }
 
 void ProgressForm::SetBarValue(qint32 archiveID) {
-    pb1->setProperty("Value", float(archiveID));
+    pb1->SetValue(float(archiveID));
     // The exact number, which a float cannot hold beyond 2^24.
-    pb1->SetText(NumberText(archiveID));
+    pb1->SetNumber(archiveID);
 }
 
+// Once a frame, at the bar's pace: often enough for Abort, Escape, the close
+// box and the bar's drawing, and rare enough to cost the run next to nothing.
+// The first call of a showing always lets events through.
 void ProgressForm::Yield() {
-    QCoreApplication::processEvents();
+    if (pb1->NextFrame())
+        QCoreApplication::processEvents();
 }
+
 
 void ProgressForm::ShowCompletion(const QString &message) {
     ShowMessage(this, QMessageBox::Information, message);
