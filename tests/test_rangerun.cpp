@@ -6,6 +6,7 @@
 #include "run/RangeRun.h"
 #include "run/RunParameters.h"
 #include "run/RunView.h"
+#include "run/Statements.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,6 +74,7 @@ private slots:
     void abortStopsAfterCurrentNumber();
     void abortAlreadySet();
     void refusedNumberCarriesNativeError();
+    void serverReceivesStatementsVerbatim();
 };
 
 void TestRangeRun::init() {
@@ -177,6 +179,41 @@ void TestRangeRun::refusedNumberCarriesNativeError() {
     const QRegularExpression layout(QStringLiteral("^\\S+ \\S+ (-?\\d+) "));
     QCOMPARE(layout.match(log[0]).captured(1), native);
     QCOMPARE(TestRig::Rows().size(), 2);
+}
+
+// Through FreeTDS the TDS test server logs each batch as decoded: the texts
+// arrive character for character as built, N'...' literals included, and
+// what is stored comes back unchanged, beyond the code page and the BMP too.
+void TestRangeRun::serverReceivesStatementsVerbatim() {
+    if (TestRig::CurrentBackend() != TestRig::Backend::FreeTDS)
+        QSKIP("only the TDS test server logs what it receives");
+    const QString path = QStringLiteral("D:\\Arc\\O'Brien Архив 数据 \U0001F4C1 ");
+    for (const bool insert : {true, false}) {
+        setRun(insert, 41, 42);
+        RunParameters &params = Global::RunParams();
+        params.Paths[1] = path;
+        params.Blank[2] = true;
+        const qsizetype mark = TestRig::ServerLogMark();
+        RecordingView view;
+        RangeRun(view);
+        QVERIFY2(view.failure.isEmpty(), qPrintable(view.failure));
+
+        QStringList expected;
+        const QString list = Statements::InsertColumnList(params);
+        for (const qint32 id : {41, 42})
+            expected << (insert ? Statements::InsertStatement(list, params, id,
+                                                              Statements::Literals::National)
+                                : Statements::UpdateStatement(params, id,
+                                                              Statements::Literals::National));
+        QStringList received = TestRig::ServerBatchesSince(mark);
+        received.removeIf([](const QString &batch) { return !batch.contains("tblArchivepathes"); });
+        QCOMPARE(received, expected);
+    }
+    const QList<TestRig::Row> rows = TestRig::Rows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].archiveUNC.toString(), path + "41");
+    QCOMPARE(rows[1].archiveUNC.toString(), path + "42");
+    QCOMPARE(rows[1].mirrorPath.toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestRangeRun)
