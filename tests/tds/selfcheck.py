@@ -12,8 +12,10 @@ import pyodbc
 DIR = os.environ['TDS_DIR']
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'tds-server.sh')
 PORT = open(os.path.join(DIR, 'port')).read().strip()
-CS = ('DRIVER={SQL Server};server=127.0.0.1,%s;uid=C306;pwd=%%s;database=MVALT4' % PORT)
-GOOD = CS % 'QrTsUv482'
+USER, PASSWORD, DATABASE = (os.environ['TDS_' + key] for key in ('USER', 'PASSWORD', 'DATABASE'))
+CS = ('DRIVER={SQL Server};server=127.0.0.1,%s;uid=%s;pwd=%%s;database=%s'
+      % (PORT, USER, DATABASE))
+GOOD = CS % PASSWORD
 failures = []
 
 
@@ -58,7 +60,7 @@ def login():
         check('a wrong password is refused', False, 'connected')
     except pyodbc.Error as e:
         check('a wrong password is refused with 18456',
-              "Login failed for user 'C306'." in str(e), str(e))
+              "Login failed for user '%s'." % USER in str(e), str(e))
     # FreeTDS tries a refused login a second time: both attempts show.
     outcomes = [e['accepted'] for e in log_events() if e['event'] == 'login']
     check('logins are logged with their outcome',

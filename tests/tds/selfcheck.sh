@@ -3,6 +3,9 @@
 # ODBC driver (isql, and pyodbc for the rest), stops it. Non-zero on any failure.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The program's fixed login, read from where the program states it.
+fixed() { sed -n "s/.*$1\\[\\] = u\"\\(.*\\)\";/\\1/p" "$here/../../src/db/ConnectionString.h"; }
+export TDS_USER=$(fixed kConnectionLogin) TDS_PASSWORD=$(fixed kConnectionPassword) TDS_DATABASE=$(fixed kConnectionDatabase)
 work=$(mktemp -d)
 export TDS_DIR=$work/server
 trap '"$here/tds-server.sh" stop "$TDS_DIR"; rm -rf "$work"' EXIT
@@ -16,7 +19,7 @@ export ODBCSYSINI=$work ODBCINSTINI=odbcinst.ini FREETDSCONF=$TDS_DIR/freetds.co
 export TDSVER=7.4
 
 out=$(echo 'SELECT @@VERSION' | timeout 30 isql -v -b -k \
-    "DRIVER={SQL Server};server=127.0.0.1,$port;uid=C306;pwd=QrTsUv482;database=MVALT4" 2>&1) || true
+    "DRIVER={SQL Server};server=127.0.0.1,$port;uid=$TDS_USER;pwd=$TDS_PASSWORD;database=$TDS_DATABASE" 2>&1) || true
 if ! grep -q 'Velmoor TDS test double' <<<"$out"; then
     echo "FAIL isql through FreeTDS: $out"
     exit 1
