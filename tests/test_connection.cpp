@@ -24,6 +24,7 @@ private slots:
     void quotedTextsStoredVerbatim_data();
     void quotedTextsStoredVerbatim();
     void failureTextMasksPassword();
+    void errorAfterFirstCountFails();
 };
 
 void TestConnection::openOnOpenAndCloseOnClosedDoNothing() {
@@ -142,6 +143,24 @@ void TestConnection::failureTextMasksPassword() {
              first + " " + unreachable);
     QCOMPARE(FailureOf(QSqlError("QODBC", "[a][b]x [a][b]y [c][d]x")).description,
              QStringLiteral("[a][b]x [a][b]y [c][d]x"));
+}
+
+// SQL Server answers a batch with one result per statement: an error that
+// follows a first row count must fail the statement, not be dropped.
+void TestConnection::errorAfterFirstCountFails() {
+    if (TestRig::CurrentBackend() != TestRig::Backend::FreeTDS)
+        QSKIP("only the TDS test server answers a count and then an error");
+    QVERIFY(!Global::OpenConnection().isValid());
+    const QSqlError error =
+        Global::ExecuteNoRows("INSERT INTO tblArchivepathes (ArchiveID) VALUES (1); "
+                              "INSERT INTO tblArchivepathes (ArchiveID) VALUES (1)");
+    QVERIFY(error.isValid());
+    QCOMPARE(FailureOf(error).number, 2627);
+    // The handle serves the next statement.
+    QVERIFY(
+        !Global::ExecuteNoRows("INSERT INTO tblArchivepathes (ArchiveID) VALUES (2)").isValid());
+    Global::CloseConnection();
+    QCOMPARE(TestRig::Rows().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
