@@ -88,6 +88,7 @@ void TestMainForm::captions_data() {
         {"cmdExit", "Exit"},
         {"cmdGetFreeID", "Get next free ID"},
         {"cmdLoadLastPathes", "Load last path entries"},
+        {"cmdPreview", "Preview"},
     };
     for (const auto &row : rows)
         QTest::newRow(row[0]) << row[0] << row[1];
@@ -129,6 +130,13 @@ void TestMainForm::proportionsKept() {
     QVERIFY(qAbs(driver->Child("Label1_0")->y() - path.y() - tw(45)) <= 1);
     QVERIFY(qAbs(driver->Child("cmdExit")->x() - tw(6840)) <= 1);
     QVERIFY(qAbs(driver->Child("cmdExit")->y() - tw(5040)) <= 1);
+    // Preview: left of Start on the bottom row, the same size, clear of it.
+    const QRect preview = driver->Child("cmdPreview")->geometry();
+    const QRect start = driver->Child("cmdProcess")->geometry();
+    QVERIFY(qAbs(preview.x() - tw(3720)) <= 1);
+    QCOMPARE(preview.y(), start.y());
+    QCOMPARE(preview.size(), start.size());
+    QVERIFY(preview.right() < start.left());
     QVERIFY(qAbs(driver->Form().width() - tw(8385)) <= 1);
     QVERIFY(qAbs(driver->Form().height() - tw(5550)) <= 1);
 }
@@ -154,7 +162,7 @@ void TestMainForm::tabOrderAndInitialFocus() {
         "txtServer",      "txtArchivePath", "txtArchiveUNC", "txtMirrorPath",     "txtMirrorUNC",
         "txtArchiveSize", "txtIDStart",     "txtIDStop",     "chkUpdate",         "chkInsert",
         "cmdProcess",     "cmdExit",        "cmdGetFreeID",  "cmdLoadLastPathes", "chkBlank_0",
-        "chkBlank_1",     "chkBlank_2",     "chkBlank_3",    "txtServer"};
+        "chkBlank_1",     "chkBlank_2",     "chkBlank_3",    "cmdPreview",        "txtServer"};
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -9,10 +9,12 @@
 #include "forms/TwipsLayout.h"
 #include "forms/main/DigitFilter.h"
 #include "forms/main/MouseUpCheckBox.h"
+#include "forms/preview/PreviewForm.h"
 #include "forms/progress/ProgressForm.h"
 #include "log/ErrorLog.h"
 #include "run/NumberText.h"
 #include "run/PathColumns.h"
+#include "run/Preview.h"
 #include "run/RunParameters.h"
 #include "run/StartCheck.h"
 
@@ -100,11 +102,13 @@ void MainForm::createControls() {
         make<QPushButton>(this, QStringLiteral("cmdGetFreeID"), QStringLiteral("Get next free ID"));
     cmdLoadLastPathes = make<QPushButton>(this, QStringLiteral("cmdLoadLastPathes"),
                                           QStringLiteral("Load last path entries"));
+    cmdPreview = make<QPushButton>(this, QStringLiteral("cmdPreview"), QStringLiteral("Preview"));
 
     connect(cmdProcess, &QPushButton::clicked, this, &MainForm::cmdProcess_Click);
     connect(cmdExit, &QPushButton::clicked, this, &MainForm::cmdExit_Click);
     connect(cmdGetFreeID, &QPushButton::clicked, this, &MainForm::cmdGetFreeID_Click);
     connect(cmdLoadLastPathes, &QPushButton::clicked, this, &MainForm::cmdLoadLastPathes_Click);
+    connect(cmdPreview, &QPushButton::clicked, this, &MainForm::cmdPreview_Click);
     connect(chkInsert, &MouseUpCheckBox::MouseUp, this, &MainForm::chkInsert_MouseUp);
     connect(chkUpdate, &MouseUpCheckBox::MouseUp, this, &MainForm::chkUpdate_MouseUp);
 }
@@ -131,6 +135,8 @@ QList<Placement> MainForm::placements() const {
     });
     for (std::size_t i = 0; i < PathColumns::kCount; ++i)
         layout.append({chkBlank[i], kPathRows[i].blank});
+    // Added after the original controls: last in the focus order.
+    layout.append({cmdPreview, {3720, 5040, 1215, 375}});
     return layout;
 }
 
@@ -167,10 +173,7 @@ void MainForm::warnIfNoServer() {
     txtServer->setFocus();
 }
 
-void MainForm::cmdProcess_Click() {
-    warnIfNoServer();
-    ConfigureConnection(txtServer->text());
-
+StartCheck::StartInput MainForm::startInput() const {
     StartCheck::StartInput input;
     input.idStart = txtIDStart->text();
     input.idStop = txtIDStop->text();
@@ -180,13 +183,47 @@ void MainForm::cmdProcess_Click() {
         input.blank[i] = chkBlank[i]->checkState() != Qt::Unchecked;
     }
     input.insert = chkInsert->checkState() == Qt::Checked;
+    return input;
+}
 
-    if (const auto message = StartCheck::Apply(input, Global::RunParams())) {
+void MainForm::cmdProcess_Click() {
+    process();
+}
+
+void MainForm::process() {
+    warnIfNoServer();
+    ConfigureConnection(txtServer->text());
+    if (const auto message = StartCheck::Apply(startInput(), Global::RunParams())) {
         inform(*message);
         return;
     }
     ProgressForm progress(this);
     progress.exec();
+}
+
+// Start's checks and messages, then what the run would do, with nothing
+// written and the run parameters untouched; its Start is the main Start.
+void MainForm::cmdPreview_Click() {
+    warnIfNoServer();
+    ConfigureConnection(txtServer->text());
+    const StartCheck::Outcome outcome = StartCheck::Check(startInput(), Global::RunParams());
+    if (!outcome.run) {
+        inform(outcome.message);
+        return;
+    }
+    // Off while the login may let events run; disabling moves the focus away.
+    const bool hadFocus = cmdPreview->hasFocus();
+    cmdPreview->setEnabled(false);
+    const Preview::Summary summary = Preview::Make(*outcome.run);
+    cmdPreview->setEnabled(true);
+    if (hadFocus)
+        cmdPreview->setFocus();
+    if (summary.failure)
+        mError::LogError(summary.failure->number, summary.failure->description,
+                         QStringLiteral("MainForm ") + cmdPreview->objectName());
+    PreviewForm preview(summary, this);
+    if (preview.exec() == QDialog::Accepted)
+        process();
 }
 
 void MainForm::cmdExit_Click() {

@@ -3,6 +3,7 @@
 #include "db/DbFailure.h"
 #include "forms/TwipsLayout.h"
 #include "run/PathColumns.h"
+#include "run/StartCheck.h"
 
 #include <QWidget>
 
@@ -29,6 +30,7 @@ public:
 
 private slots:
     void cmdProcess_Click();
+    void cmdPreview_Click();
     void cmdExit_Click();
     void cmdGetFreeID_Click();
     void cmdLoadLastPathes_Click();
@@ -42,6 +44,10 @@ private:
     void layOut();
     // Warns about an empty server box; the work goes on all the same.
     void warnIfNoServer();
+    // What Start reads from the window.
+    StartCheck::StartInput startInput() const;
+    // Start's work, for both Start buttons: checks, run parameters, progress window.
+    void process();
     void inform(const QString &text);
     // Returns whether the lookup succeeded.
     bool runLookup(QPushButton *button, const std::function<std::optional<DbFailure>()> &lookup);
@@ -55,5 +61,6 @@ private:
     MouseUpCheckBox *chkUpdate, *chkInsert;
     std::array<QCheckBox *, PathColumns::kCount> chkBlank{};
     QPushButton *cmdProcess, *cmdExit, *cmdGetFreeID, *cmdLoadLastPathes;
+    QPushButton *cmdPreview;
     double scale_ = 1.0;
 };
