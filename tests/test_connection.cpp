@@ -146,7 +146,8 @@ void TestConnection::failureTextMasksPassword() {
 }
 
 // SQL Server answers a batch with one result per statement: an error that
-// follows a first row count must fail the statement, not be dropped.
+// follows a first result must fail the statement, not be dropped. (FreeTDS
+// itself reads on past row counts; after rows it stops at the first result.)
 void TestConnection::errorAfterFirstCountFails() {
     if (TestRig::CurrentBackend() != TestRig::Backend::FreeTDS)
         QSKIP("only the TDS test server answers a count and then an error");
