@@ -36,10 +36,12 @@ QString Read() {
     return garbled ? QLatin1String(kDefault) : server;
 }
 
-void Store(const QString &server) {
+bool Store(const QString &server) {
     const auto settings = openStore();
     settings->setValue(key(), server);
+    // Written through to the file now: the program may end without another word.
     settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 } // namespace ServerSetting

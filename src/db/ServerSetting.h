@@ -11,6 +11,8 @@ inline constexpr char kKey[] = "DBServer";
 inline constexpr char kDefault[] = "(local)";
 
 QString Read();
-void Store(const QString &server);
+// Writes the setting to disk at once; false when it could not be written (an
+// unusable settings file), which leaves the program working without it.
+bool Store(const QString &server);
 
 } // namespace ServerSetting

@@ -1,6 +1,7 @@
 #include "forms/TwipsLayout.h"
 
 #include <QLineEdit>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 namespace {
 constexpr double kTwipsPerPixel = 15.0;
+constexpr char kScaleProperty[] = "velmoorWindowScale";
 
 int px(int twips, double scale) {
     return int(std::lround(twips / kTwipsPerPixel * scale));
@@ -44,4 +46,15 @@ QSize ToPixels(int widthTwips, int heightTwips, double scale) {
 void Place(const QList<Placement> &placements, double scale) {
     for (const Placement &p : placements)
         p.widget->setGeometry(ToPixels(p.rect, scale));
+}
+
+void SetWindowScale(QWidget *window, double scale) {
+    window->window()->setProperty(kScaleProperty, scale);
+}
+
+double WindowScale(const QWidget *window) {
+    if (!window)
+        return 1.0;
+    const QVariant scale = window->window()->property(kScaleProperty);
+    return scale.isValid() ? scale.toDouble() : 1.0;
 }

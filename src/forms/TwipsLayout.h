@@ -24,3 +24,9 @@ QSize ToPixels(int widthTwips, int heightTwips, double scale);
 
 // Places every widget at its scaled rectangle.
 void Place(const QList<Placement> &placements, double scale);
+
+// All windows are drawn at one factor, so that they look alike side by side:
+// a window records the factor it was laid out at, and a window it owns takes
+// the owner's. A window with none recorded counts as 1.
+void SetWindowScale(QWidget *window, double scale);
+double WindowScale(const QWidget *window);

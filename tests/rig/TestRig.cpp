@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -174,6 +176,8 @@ void SetUp() {
     qputenv("ODBCINSTINI", "odbcinst.ini");
     qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/home/.config")));
+    // Where the error log falls back to when the executable's folder is unusable.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/home/.local/share")));
     QDir::setCurrent(root + QStringLiteral("/work"));
     if (CurrentBackend() == Backend::Postgres && pgSocketDir().isEmpty())
         qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder");
@@ -345,6 +349,13 @@ void KillServer() {
 
 void ResumeServer() {
     runServerScript("resume");
+}
+
+void KillServerFromOutside() {
+    const QByteArray command = QFile::encodeName(qEnvironmentVariable("VELMOOR_TEST_PGSCRIPT")) +
+                               " kill " + QFile::encodeName(pgSocketDir());
+    if (std::system(command.constData()) != 0)
+        qWarning("the PostgreSQL server script failed to kill the server");
 }
 
 void RefuseNumber(qint32 id) {

@@ -91,6 +91,8 @@ QStringList ServerBatchesSince(qsizetype mark);
 // and its start again (with crash recovery). Each waits until it is done.
 void KillServer();
 void ResumeServer();
+// The same shutdown from another thread, touching no connection.
+void KillServerFromOutside();
 
 // A trigger that refuses inserting or updating the row of one number.
 void RefuseNumber(qint32 id);

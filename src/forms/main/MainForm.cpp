@@ -20,9 +20,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 constexpr int kClientWidth = 8385;
@@ -46,6 +52,14 @@ constexpr PathRow kPathRows[] = {
     {{240, 2130, 825, 195}, {1320, 2085, 5295, 285}, {6840, 2130, 1335, 195}},
 };
 static_assert(std::size(kPathRows) == PathColumns::kCount, "one row per path column");
+
+// Ends the process without returning into the work under way: no destructor
+// and no exit handler runs, so a driver call stuck on another thread cannot
+// hold the exit up either.
+[[noreturn]] void endProgramAtOnce() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 
 // The labels after the path rows' own.
 constexpr std::size_t kStartLabel = PathColumns::kCount;
@@ -142,8 +156,10 @@ QList<Placement> MainForm::placements() const {
 
 void MainForm::layOut() {
     const QList<Placement> layout = placements();
-    scale_ = FitScale(layout);
+    // One factor for both windows: the largest any of their captions needs.
+    scale_ = std::max(FitScale(layout), ProgressForm::CaptionScale());
     Place(layout, scale_);
+    SetWindowScale(this, scale_);
     // The window may be enlarged; the controls stay where they are.
     resize(ToPixels(kClientWidth, kClientHeight, scale_));
 
@@ -166,11 +182,12 @@ void MainForm::inform(const QString &text) {
     ShowMessage(this, QMessageBox::Information, text);
 }
 
-void MainForm::warnIfNoServer() {
+bool MainForm::warnIfNoServer() {
     if (!txtServer->text().isEmpty())
-        return;
+        return false;
     inform(QStringLiteral("No Database Server specified!"));
     txtServer->setFocus();
+    return true;
 }
 
 StartCheck::StartInput MainForm::startInput() const {
@@ -231,6 +248,16 @@ void MainForm::cmdExit_Click() {
     QApplication::quit();
 }
 
+// Exit and the close box alike. In the middle of a lookup, which lets the
+// window's events run while its login goes on, the program ends here: the
+// lookup must not run on against a window that is gone. The remembered
+// server is already on disk by then.
+void MainForm::closeEvent(QCloseEvent *event) {
+    QWidget::closeEvent(event);
+    if (lookupsUnderWay_ > 0)
+        endProgramAtOnce();
+}
+
 // The clicked box decides; setting the other one from here triggers nothing.
 void MainForm::chkInsert_MouseUp() {
     chkUpdate->setChecked(!chkInsert->isChecked());
@@ -242,26 +269,34 @@ void MainForm::chkUpdate_MouseUp() {
 
 // The frame of both lookups: own button off, server checked and remembered,
 // failures logged under "MainForm " and the button's name, connection closed.
-bool MainForm::runLookup(QPushButton *button,
+void MainForm::runLookup(QPushButton *button,
                          const std::function<std::optional<DbFailure>()> &lookup) {
+    const QScopedValueRollback underWay(lookupsUnderWay_, lookupsUnderWay_ + 1);
+    // Disabling the button moves the focus on; it comes back unless the
+    // warning has put it on the server box.
+    const bool hadFocus = button->hasFocus();
     button->setEnabled(false);
-    warnIfNoServer();
+    const bool warned = warnIfNoServer();
     ConfigureConnection(txtServer->text());
-    const auto failure = lookup();
-    if (failure) {
+    if (const auto failure = lookup()) {
         mError::LogError(failure->number, failure->description,
                          QStringLiteral("MainForm ") + button->objectName());
         Global::CloseConnection();
     }
     button->setEnabled(true);
-    return !failure;
+    if (hadFocus && !warned)
+        button->setFocus();
 }
 
 void MainForm::cmdGetFreeID_Click() {
-    qint32 next = 0;
-    // Written after the connection is closed, and only on success.
-    if (runLookup(cmdGetFreeID, [&next] { return Lookups::NextFreeID(next); }))
-        txtIDStart->setText(NumberText(next));
+    runLookup(cmdGetFreeID, [this] {
+        qint32 next = 0;
+        const auto failure = Lookups::NextFreeID(next);
+        // After the connection is closed and before the button is enabled again.
+        if (!failure)
+            txtIDStart->setText(NumberText(next));
+        return failure;
+    });
 }
 
 void MainForm::cmdLoadLastPathes_Click() {

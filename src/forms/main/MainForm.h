@@ -37,20 +37,24 @@ private slots:
     void chkInsert_MouseUp();
     void chkUpdate_MouseUp();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void Form_Load();
     void createControls();
     QList<Placement> placements() const;
     void layOut();
     // Warns about an empty server box; the work goes on all the same.
-    void warnIfNoServer();
+    // Returns whether it warned.
+    bool warnIfNoServer();
     // What Start reads from the window.
     StartCheck::StartInput startInput() const;
     // Start's work, for both Start buttons: checks, run parameters, progress window.
     void process();
     void inform(const QString &text);
-    // Returns whether the lookup succeeded.
-    bool runLookup(QPushButton *button, const std::function<std::optional<DbFailure>()> &lookup);
+    // The frame of both lookups around LOOKUP, which also writes its results.
+    void runLookup(QPushButton *button, const std::function<std::optional<DbFailure>()> &lookup);
 
     // The path columns' labels first, then those of start, stop, size and server.
     std::array<QLabel *, PathColumns::kCount + 4> Label1{};
@@ -63,4 +67,5 @@ private:
     QPushButton *cmdProcess, *cmdExit, *cmdGetFreeID, *cmdLoadLastPathes;
     QPushButton *cmdPreview;
     double scale_ = 1.0;
+    int lookupsUnderWay_ = 0;
 };

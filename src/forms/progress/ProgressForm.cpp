@@ -1,5 +1,6 @@
 #include "forms/progress/ProgressForm.h"
 
+#include "forms/FocusReturn.h"
 #include "forms/Icons.h"
 #include "forms/MessageBox.h"
 #include "forms/TwipsLayout.h"
@@ -11,7 +12,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 constexpr int kClientWidth = 4845;
@@ -34,9 +39,11 @@ ProgressForm::ProgressForm(QWidget *owner)
     cmdAbort->setAutoDefault(false);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
-    const QList<Placement> layout{{pb1, {120, 120, 4575, 495}}, {cmdAbort, {3480, 840, 1215, 375}}};
-    const double scale = FitScale(layout);
+    // Drawn at its owner's factor, so that the two windows look alike.
+    const QList<Placement> layout = placements();
+    const double scale = std::max(FitScale(layout), WindowScale(owner));
     Place(layout, scale);
+    SetWindowScale(this, scale);
     setFixedSize(ToPixels(kClientWidth, kClientHeight, scale));
     setTabOrder(pb1, cmdAbort);
 
@@ -44,6 +51,70 @@ ProgressForm::ProgressForm(QWidget *owner)
     connect(Timer1, &QTimer::timeout, this, &ProgressForm::Timer1_Timer);
     // Armed from the moment the window is loaded.
     Timer1->start(kTimerInterval);
+}
+
+QList<Placement> ProgressForm::placements() const {
+    return {{pb1, {120, 120, 4575, 495}}, {cmdAbort, {3480, 840, 1215, 375}}};
+}
+
+double ProgressForm::CaptionScale() {
+    // Measured on a window never shown: its timer dies with it unfired.
+    const ProgressForm measured(nullptr);
+    return FitScale(measured.placements());
+}
+
+void ProgressForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    focusBefore_ = FocusReturn(parentWidget());
+    centreOverOwner();
+    shownFor_.start();
+    settlePlacement();
+}
+
+// This window's own frame is known only once the window manager has framed
+// it; until then the owner's, drawn by the same window manager, stands in.
+// The estimate may be a border width off (a sizable window has a wider one),
+// so the placement is done again with the real frame.
+void ProgressForm::settlePlacement() {
+    constexpr int kPollMs = 10;
+    constexpr int kGiveUpMs = 3000;
+    if (!isVisible())
+        return;
+    if (windowHandle() && windowHandle()->isExposed())
+        centreOverOwner();
+    else if (!shownFor_.hasExpired(kGiveUpMs))
+        QTimer::singleShot(kPollMs, this, &ProgressForm::settlePlacement);
+}
+
+// The frame, title bar included, centred over the owner's frame.
+void ProgressForm::centreOverOwner() {
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible() || !owner->windowHandle() || !windowHandle())
+        return;
+    const QRect ownerFrame = owner->frameGeometry();
+    const QWindow *framed = windowHandle()->isExposed() ? windowHandle() : owner->windowHandle();
+    const QMargins frame = framed->frameMargins();
+    const QSize frameSize = size().grownBy(frame);
+    QRect placed(QPoint(ownerFrame.left() + (ownerFrame.width() - frameSize.width()) / 2,
+                        ownerFrame.top() + (ownerFrame.height() - frameSize.height()) / 2),
+                 frameSize);
+    // Never off the screen the owner is on, title bar included.
+    if (const QScreen *screen = owner->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), room.left(),
+                                   std::max(room.left(), room.right() - placed.width() + 1)));
+        placed.moveTop(std::clamp(placed.top(), room.top(),
+                                  std::max(room.top(), room.bottom() - placed.height() + 1)));
+    }
+    setGeometry(placed.marginsRemoved(frame));
+}
+
+void ProgressForm::hideEvent(QHideEvent *event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        focusBefore_.Apply();
 }
 
 void ProgressForm::Timer1_Timer() {
@@ -86,7 +157,6 @@ void ProgressForm::Yield() {
     if (pb1->NextFrame())
         QCoreApplication::processEvents();
 }
-
 
 void ProgressForm::ShowCompletion(const QString &message) {
     ShowMessage(this, QMessageBox::Information, message);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "forms/FocusReturn.h"
+#include "forms/TwipsLayout.h"
 #include "run/RunView.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class ArchiveProgressBar;
 class QPushButton;
@@ -17,6 +20,9 @@ class ProgressForm : public QDialog, public RunView {
 public:
     explicit ProgressForm(QWidget *owner);
 
+    // The layout factor this window's own captions need.
+    static double CaptionScale();
+
     // RunView
     void DisableTimer() override;
     QString Caption() const override;
@@ -29,6 +35,8 @@ public:
     void Unload() override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
@@ -37,8 +45,15 @@ private slots:
     void cmdAbort_Click();
 
 private:
+    QList<Placement> placements() const;
+    void centreOverOwner();
+    void settlePlacement();
+
     ArchiveProgressBar *pb1;
     QPushButton *cmdAbort;
     QTimer *Timer1;
     bool unloading_ = false;
+    // The owner's window and focus as they were when the run began.
+    FocusReturn focusBefore_;
+    QElapsedTimer shownFor_;
 };

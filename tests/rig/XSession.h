@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// A private X server (Xvfb, on a display it picks itself) with the openbox
+// window manager on it, for tests that must see what a window manager does:
+// frames, title bars, activation. Both end with the object.
+class XSession {
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    // Whether the server and the window manager are up.
+    bool Running() const { return why_.isEmpty(); }
+    // Why not, when they are not.
+    QString Why() const { return why_; }
+    // Whether that is because the programs are not installed.
+    bool Missing() const { return missing_; }
+    // ":N".
+    QString Display() const { return display_; }
+
+private:
+    bool startServer();
+    bool startWindowManager();
+
+    QProcess server_;
+    QProcess windowManager_;
+    QString display_;
+    QString why_;
+    bool missing_ = false;
+};
+
+// Runs xdotool on the session's display and waits for it; true on success.
+bool Xdo(const QStringList &arguments);
