@@ -2,6 +2,7 @@
 // messages of Start, without a database run.
 #include "db/ServerSetting.h"
 #include "forms/Icons.h"
+#include "forms/TwipsLayout.h"
 #include "forms/progress/ArchiveProgressBar.h"
 #include "forms/progress/ProgressForm.h"
 #include "rig/FormDriver.h"
@@ -13,11 +14,48 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
+struct CaptionRoom {
+    QSize text;
+    QRect room;
+};
+
+// What the style of a label, check box, button or text box draws its text in.
+std::optional<CaptionRoom> captionRoom(QWidget *widget) {
+    const QFontMetrics metrics = widget->fontMetrics();
+    QStyle *style = widget->style();
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return CaptionRoom{metrics.size(0, label->text()), label->contentsRect()};
+    if (auto *box = qobject_cast<QLineEdit *>(widget)) {
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+        return CaptionRoom{QSize(0, metrics.height()),
+                           style->subElementRect(QStyle::SE_LineEditContents, &option, box)};
+    }
+    auto *button = qobject_cast<QAbstractButton *>(widget);
+    if (!button)
+        return std::nullopt;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QStyle::SubElement contents = qobject_cast<QCheckBox *>(button)
+                                            ? QStyle::SE_CheckBoxContents
+                                            : QStyle::SE_PushButtonContents;
+    if (auto *push = qobject_cast<QPushButton *>(button); push && push->autoDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    return CaptionRoom{metrics.size(Qt::TextShowMnemonic, button->text()),
+                       style->subElementRect(contents, &option, button)};
+}
+
 bool sameParameters(const RunParameters &a, const RunParameters &b) {
     return a.Paths == b.Paths && a.StartID == b.StartID && a.StopID == b.StopID &&
            a.ArchiveSize == b.ArchiveSize && a.InsertMode == b.InsertMode && a.Blank == b.Blank &&
@@ -53,7 +91,7 @@ private slots:
     void startMessages();
     void emptyServerWarnsAndGoesOn();
     void progressWindowLayout();
-    void exitEndsTheWindow();
+    void freeIdWrittenBeforeButtonEnabled();
 
 private:
     std::unique_ptr<FormDriver> driver;
@@ -107,16 +145,31 @@ void TestMainForm::captions() {
     }
 }
 
+// Each caption as the font draws it against the room its widget's style
+// gives the text; a text box's line of text against its contents.
 void TestMainForm::nothingClipped() {
-    for (QWidget *widget : driver->Form().findChildren<QWidget *>()) {
-        if (!qobject_cast<QLabel *>(widget) && !qobject_cast<QAbstractButton *>(widget))
-            continue;
-        const QSize need = widget->sizeHint();
-        QVERIFY2(need.width() <= widget->width() && need.height() <= widget->height(),
-                 qPrintable(widget->objectName()));
+    ProgressForm progress(&driver->Form());
+    QStringList clipped;
+    int captions = 0;
+    for (QWidget *window :
+         {static_cast<QWidget *>(&driver->Form()), static_cast<QWidget *>(&progress)}) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            const std::optional<CaptionRoom> room = captionRoom(widget);
+            if (!room)
+                continue;
+            ++captions;
+            if (room->text.width() > room->room.width() ||
+                room->text.height() > room->room.height())
+                clipped << QStringLiteral("%1 needs %2x%3, has %4x%5")
+                               .arg(widget->objectName())
+                               .arg(room->text.width())
+                               .arg(room->text.height())
+                               .arg(room->room.width())
+                               .arg(room->room.height());
+        }
     }
-    for (QLineEdit *box : driver->Form().findChildren<QLineEdit *>())
-        QVERIFY2(box->minimumSizeHint().height() <= box->height(), qPrintable(box->objectName()));
+    QVERIFY(captions > 0);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
 }
 
 // One factor for the whole window: the twips layout keeps its shape.
@@ -403,12 +456,23 @@ void TestMainForm::progressWindowLayout() {
     QVERIFY(abort->sizeHint().width() <= abort->width());
     QVERIFY(progress.findChild<ArchiveProgressBar *>("pb1"));
     QVERIFY(progress.windowIcon().cacheKey() != driver->Form().windowIcon().cacheKey());
+    // Drawn at the main window's factor, so that the two look alike.
+    QCOMPARE(progress.size(), ToPixels(4845, 1350, driver->Form().LayoutScale()));
 }
 
-void TestMainForm::exitEndsTheWindow() {
-    driver->Click("cmdExit");
-    QVERIFY(!driver->Form().isVisible());
-    QVERIFY(driver->Answerer().boxes.isEmpty());
+// The next free ID is in its box before the button can be pressed again.
+void TestMainForm::freeIdWrittenBeforeButtonEnabled() {
+    TestRig::ResetTable();
+    TestRig::SeedRows(1, 41);
+    auto *button = driver->Child("cmdGetFreeID");
+    QList<bool> enabledWhenWritten;
+    QObject::connect(driver->Child<QLineEdit>("txtIDStart"), &QLineEdit::textChanged,
+                     [&](const QString &) { enabledWhenWritten << button->isEnabled(); });
+    driver->Click("cmdGetFreeID");
+    QCOMPARE(driver->Text("txtIDStart"), QStringLiteral("42"));
+    QCOMPARE(enabledWhenWritten, QList<bool>{false});
+    QVERIFY(button->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), button);
 }
 
 QTEST_MAIN(TestMainForm)
