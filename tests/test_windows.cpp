@@ -275,11 +275,13 @@ void TestWindows::focusReturnsAfterMessage() {
 
 void TestWindows::exitEndsProgram_data() {
     QTest::addColumn<bool>("closeBox");
-    QTest::addColumn<bool>("duringLookup");
-    QTest::newRow("Exit") << false << false;
-    QTest::newRow("close box") << true << false;
-    QTest::newRow("Exit during a lookup") << false << true;
-    QTest::newRow("close box during a lookup") << true << true;
+    // The button whose login is under way, if any.
+    QTest::addColumn<QString>("during");
+    QTest::newRow("Exit") << false << "";
+    QTest::newRow("close box") << true << "";
+    QTest::newRow("Exit during a lookup") << false << "cmdGetFreeID";
+    QTest::newRow("close box during a lookup") << true << "cmdGetFreeID";
+    QTest::newRow("Exit during a preview's count") << false << "cmdPreview";
 }
 
 // The program as a process: it ends with 0, and promptly. During a lookup
@@ -287,7 +289,7 @@ void TestWindows::exitEndsProgram_data() {
 // the server typed for it is already remembered on disk.
 void TestWindows::exitEndsProgram() {
     QFETCH(bool, closeBox);
-    QFETCH(bool, duringLookup);
+    QFETCH(QString, during);
     form->hide(); // the program's window must be the active one
     const SilentServer silent;
     const QString server = QStringLiteral("127.0.0.1,%1").arg(silent.Port());
@@ -299,10 +301,15 @@ void TestWindows::exitEndsProgram() {
         return Xdo({"mousemove", "--window", window, number(at.x()), number(at.y()), "click", "1"});
     };
 
-    if (duringLookup) {
+    if (!during.isEmpty()) {
         QVERIFY(clickOn("txtServer"));
         QVERIFY(Xdo({"key", "ctrl+a", "type", server}));
-        QVERIFY(clickOn("cmdGetFreeID"));
+        // A range a Start would accept, so that a preview goes on to its count.
+        for (const char *box : {"txtIDStart", "txtIDStop", "txtArchivePath"}) {
+            QVERIFY(clickOn(box));
+            QVERIFY(Xdo({"type", "1"}));
+        }
+        QVERIFY(clickOn(qPrintable(during)));
         // Remembered when the lookup configures its connection, just before
         // the login that the silent server keeps waiting.
         QTRY_COMPARE_WITH_TIMEOUT(ServerSetting::Read(), server, kWaitMs);

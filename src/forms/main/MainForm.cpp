@@ -231,7 +231,12 @@ void MainForm::cmdPreview_Click() {
     // Off while the login may let events run; disabling moves the focus away.
     const bool hadFocus = cmdPreview->hasFocus();
     cmdPreview->setEnabled(false);
-    const Preview::Summary summary = Preview::Make(*outcome.run);
+    Preview::Summary summary;
+    {
+        // Its login lets the window's events run, as a lookup's does.
+        const QScopedValueRollback underWay(lookupsUnderWay_, lookupsUnderWay_ + 1);
+        summary = Preview::Make(*outcome.run);
+    }
     cmdPreview->setEnabled(true);
     if (hadFocus)
         cmdPreview->setFocus();
