@@ -4,6 +4,7 @@
 #include "db/ConnectionString.h"
 #include "db/ServerSetting.h"
 #include "db/SharedConnection.h"
+#include "db/Timeouts.h"
 #include "rig/FormDriver.h"
 #include "rig/TestRig.h"
 
@@ -36,7 +37,8 @@ void TestUnreachable::lookupIsLogged() {
     clock.start();
     driver.Click(qPrintable(button));
     // A closed port answers at once, well inside the login timeout.
-    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < Timeouts::kLoginSeconds * 1000 / 2,
+             qPrintable(QString::number(clock.elapsed())));
     const QStringList log = ExecutableLogLines();
     QCOMPARE(log.size(), 1);
     QVERIFY2(log[0].contains("FreeTDS"), qPrintable(log[0]));
