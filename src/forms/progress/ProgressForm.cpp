@@ -1,5 +1,6 @@
 #include "forms/progress/ProgressForm.h"
 
+#include "forms/CentreOverOwner.h"
 #include "forms/FocusReturn.h"
 #include "forms/Icons.h"
 #include "forms/MessageBox.h"
@@ -12,9 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -68,47 +67,7 @@ void ProgressForm::showEvent(QShowEvent *event) {
     if (event->spontaneous())
         return;
     focusBefore_ = FocusReturn(parentWidget());
-    centreOverOwner();
-    shownFor_.start();
-    settlePlacement();
-}
-
-// This window's own frame is known only once the window manager has framed
-// it; until then the owner's, drawn by the same window manager, stands in.
-// The estimate may be a border width off (a sizable window has a wider one),
-// so the placement is done again with the real frame.
-void ProgressForm::settlePlacement() {
-    constexpr int kPollMs = 10;
-    constexpr int kGiveUpMs = 3000;
-    if (!isVisible())
-        return;
-    if (windowHandle() && windowHandle()->isExposed())
-        centreOverOwner();
-    else if (!shownFor_.hasExpired(kGiveUpMs))
-        QTimer::singleShot(kPollMs, this, &ProgressForm::settlePlacement);
-}
-
-// The frame, title bar included, centred over the owner's frame.
-void ProgressForm::centreOverOwner() {
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!owner || !owner->isVisible() || !owner->windowHandle() || !windowHandle())
-        return;
-    const QRect ownerFrame = owner->frameGeometry();
-    const QWindow *framed = windowHandle()->isExposed() ? windowHandle() : owner->windowHandle();
-    const QMargins frame = framed->frameMargins();
-    const QSize frameSize = size().grownBy(frame);
-    QRect placed(QPoint(ownerFrame.left() + (ownerFrame.width() - frameSize.width()) / 2,
-                        ownerFrame.top() + (ownerFrame.height() - frameSize.height()) / 2),
-                 frameSize);
-    // Never off the screen the owner is on, title bar included.
-    if (const QScreen *screen = owner->screen()) {
-        const QRect room = screen->availableGeometry();
-        placed.moveLeft(std::clamp(placed.left(), room.left(),
-                                   std::max(room.left(), room.right() - placed.width() + 1)));
-        placed.moveTop(std::clamp(placed.top(), room.top(),
-                                  std::max(room.top(), room.bottom() - placed.height() + 1)));
-    }
-    setGeometry(placed.marginsRemoved(frame));
+    PlaceOverOwner(this);
 }
 
 void ProgressForm::hideEvent(QHideEvent *event) {

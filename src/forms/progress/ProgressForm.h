@@ -5,7 +5,6 @@
 #include "run/RunView.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 class ArchiveProgressBar;
 class QPushButton;
@@ -46,8 +45,6 @@ private slots:
 
 private:
     QList<Placement> placements() const;
-    void centreOverOwner();
-    void settlePlacement();
 
     ArchiveProgressBar *pb1;
     QPushButton *cmdAbort;
@@ -55,5 +52,4 @@ private:
     bool unloading_ = false;
     // The owner's window and focus as they were when the run began.
     FocusReturn focusBefore_;
-    QElapsedTimer shownFor_;
 };
