@@ -98,12 +98,7 @@ private:
 };
 
 void TestPreview::init() {
-    TestRig::ResetTable();
-    TestRig::ForgetSettings();
-    ClearExecutableLog();
-    Global::RunParams() = RunParameters{};
-    driver = std::make_unique<FormDriver>();
-    driver->SetText("txtServer", TestRig::ServerName());
+    driver = FreshForm();
 }
 
 // Fails a test that leaves a window open or the connection open.

@@ -55,12 +55,7 @@ private:
 };
 
 void TestRun::init() {
-    TestRig::ResetTable();
-    TestRig::ForgetSettings();
-    ClearExecutableLog();
-    Global::RunParams() = RunParameters{};
-    driver = std::make_unique<FormDriver>();
-    driver->SetText("txtServer", TestRig::ServerName());
+    driver = FreshForm();
 }
 
 // Fails a test that leaves a window open or the connection open.

@@ -67,12 +67,7 @@ void TestSilent::initTestCase() {
 void TestSilent::init() {
     if (tds())
         TestRig::SetServerFaults({});
-    TestRig::ResetTable();
-    TestRig::ForgetSettings();
-    ClearExecutableLog();
-    Global::RunParams() = RunParameters{};
-    driver = std::make_unique<FormDriver>();
-    driver->SetText("txtServer", TestRig::ServerName());
+    driver = FreshForm();
 }
 
 void TestSilent::cleanup() {

@@ -1,5 +1,8 @@
 #include "rig/FormDriver.h"
 
+#include "rig/TestRig.h"
+#include "run/RunParameters.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -21,6 +24,16 @@ void FormDriver::Start(const QString &from, const QString &to, bool insert) {
     if (chkInsert->isChecked() != insert)
         Click("chkInsert");
     Click("cmdProcess");
+}
+
+std::unique_ptr<FormDriver> FreshForm() {
+    TestRig::ResetTable();
+    TestRig::ForgetSettings();
+    ClearExecutableLog();
+    Global::RunParams() = RunParameters{};
+    auto driver = std::make_unique<FormDriver>();
+    driver->SetText("txtServer", TestRig::ServerName());
+    return driver;
 }
 
 QStringList CloseWindowsLeftOpen() {

@@ -40,6 +40,11 @@ private:
     ModalAnswerer answerer_;
 };
 
+// A fresh start for a database test: an empty table, no remembered server,
+// no log, zeroed run parameters, and a shown main window pointed at this
+// backend's server.
+std::unique_ptr<FormDriver> FreshForm();
+
 // Closes every window still shown and returns their names: a test's cleanup
 // fails when this is not empty.
 QStringList CloseWindowsLeftOpen();
