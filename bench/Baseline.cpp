@@ -5,7 +5,11 @@
 #include "run/Statements.h"
 
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace Baseline {
 
@@ -50,6 +54,31 @@ double Query() {
             return query.exec(text) ? QSqlError() : query.lastError();
         });
     }
+    Global::CloseConnection();
+    return seconds;
+}
+
+double WideCall() {
+    open();
+    const QVariant handle = Global::SharedConnection().driver()->handle();
+    const SQLHDBC dbc = *static_cast<const SQLHDBC *>(handle.constData());
+    SQLHSTMT stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
+        qFatal("baseline cannot allocate a statement handle");
+    const double seconds = loop([stmt](const QString &text) {
+        SQLRETURN r = SQLExecDirectW(
+            stmt, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(text.utf16())),
+            SQLINTEGER(text.size()));
+        while (SQL_SUCCEEDED(r) || r == SQL_NO_DATA) {
+            r = SQLMoreResults(stmt);
+            if (r == SQL_NO_DATA)
+                return SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_CLOSE))
+                           ? QSqlError()
+                           : QSqlError(QStringLiteral("close failed"));
+        }
+        return QSqlError(QStringLiteral("wide call failed"));
+    });
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     Global::CloseConnection();
     return seconds;
 }

@@ -11,4 +11,9 @@ double KeptHandle();
 // Through a QSqlQuery on the same connection, for information.
 double Query();
 
+// Through the wide call (SQLExecDirectW) on a statement handle of the same
+// connection, whatever the driver: against KeptHandle, what the run's choice
+// of the narrow call for a driver without wide entry points is worth.
+double WideCall();
+
 } // namespace Baseline

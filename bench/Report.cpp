@@ -73,6 +73,18 @@ void Print(const Run &run) {
         }
     }
 
+    std::printf("\nThe run's call against the wide call (SQLExecDirectW) on the same "
+                "connection: B / B UTF-16.\n\n| backend  | mode   | B UTF-16 | B / B UTF-16 |\n"
+                "| -------- | ------ | -------: | -----------: |\n");
+    for (auto it = run.backends.begin(); it != run.backends.end(); ++it) {
+        for (const char *mode : kModes) {
+            const QString m = QLatin1String(mode);
+            const double wide = it->main.value(m + ".Bwide");
+            std::printf("| %-8s | %-6s | %8.3f | %12.3f |\n", qPrintable(it.key()), mode, wide,
+                        it->main.value(m + ".B") / wide);
+        }
+    }
+
     const int small = run.numbers / 10, large = run.numbers * 10;
     std::printf("\nMicroseconds per number, loop A and B on xcb, by range size.\n\n");
     std::printf("| backend  | mode   | A %-6d | A %-6d | A %-6d | B %-6d | B %-6d | B %-6d | "

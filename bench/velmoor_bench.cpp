@@ -81,7 +81,7 @@ int measureRuns(int numbers, int rounds) {
         Baseline::KeptHandle();
         Workload::Prepare(insert);
         VelmoorRun::Loop(*form);
-        QList<double> a, start, b, query, native, isql;
+        QList<double> a, start, b, query, wide, native, isql;
         for (int round = 0; round < rounds; ++round) {
             Workload::Prepare(insert);
             a << VelmoorRun::Loop(*form);
@@ -92,6 +92,8 @@ int measureRuns(int numbers, int rounds) {
             Workload::Prepare(insert);
             query << Baseline::Query();
             Workload::Prepare(insert);
+            wide << Baseline::WideCall();
+            Workload::Prepare(insert);
             native << NativeClients::Native(script);
             Workload::Prepare(insert);
             isql << NativeClients::Isql(script);
@@ -101,6 +103,7 @@ int measureRuns(int numbers, int rounds) {
         put(m + ".Start", Stats::Median(start));
         put(m + ".B", Stats::Median(b));
         put(m + ".Bquery", Stats::Median(query));
+        put(m + ".Bwide", Stats::Median(wide));
         put(m + ".C", Stats::Median(native));
         put(m + ".Cisql", Stats::Median(isql));
     }

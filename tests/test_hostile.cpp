@@ -44,12 +44,10 @@ QStringList fixedTexts() {
             QString(50, u'\'')};
 }
 
-// Beyond the Basic Multilingual Plane. The SQLite ODBC driver has no wide
-// entry points, and unixODBC's UCS-2 conversion for it mangles surrogate
-// pairs, whatever the program sends; the Unicode drivers take them as they are.
+// Beyond the Basic Multilingual Plane: surrogate pairs in UTF-16. The SQLite
+// ODBC driver has no wide entry points, and unixODBC's UCS-2 conversion for it
+// would mangle them: the program hands that driver UTF-8 itself.
 QStringList beyondBmpTexts() {
-    if (TestRig::CurrentBackend() == TestRig::Backend::Sqlite)
-        return {};
     return {"folder 📁 emoji", "𝔘𝔫𝔦𝔠𝔬𝔡𝔢"};
 }
 

@@ -47,6 +47,16 @@ QSqlError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const QString &what) {
                      haveNative ? QString::number(firstNative) : QString());
 }
 
+// The SQLite ODBC driver has narrow entry points only; every other driver
+// used here takes UTF-16.
+bool hasNoWideEntryPoints(SQLHDBC dbc) {
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DRIVER_NAME, name, sizeof name, &length)))
+        return false;
+    return QByteArray(reinterpret_cast<const char *>(name)).contains("sqlite3odbc");
+}
+
 } // namespace
 
 QString DbmsName(const QSqlDatabase &connection) {
@@ -107,7 +117,54 @@ QSqlError OdbcStatement::prepare(const QSqlDatabase &connection) {
                    reinterpret_cast<SQLPOINTER>(SQLULEN(Timeouts::QuerySeconds())), 0);
     statement_ = stmt;
     connection_ = dbc;
+    narrow_ = hasNoWideEntryPoints(dbc);
     return {};
+}
+
+// Sends the text in the driver's own encoding: UTF-16 where it takes it, else
+// UTF-8 through the narrow call. unixODBC's conversion for a driver without
+// wide entry points is UCS-2, which mangles characters beyond the BMP.
+SQLRETURN OdbcStatement::execDirect(const QString &statement) {
+    if (!narrow_)
+        return SQLExecDirectW(
+            statement_,
+            const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(statement.utf16())),
+            SQLINTEGER(statement.size()));
+    QByteArray utf8 = statement.toUtf8();
+    return SQLExecDirect(statement_, reinterpret_cast<SQLCHAR *>(utf8.data()),
+                         SQLINTEGER(utf8.size()));
+}
+
+// One value of the current row, read in pieces: a text may be longer than
+// one buffer. False on a failure of the driver.
+bool OdbcStatement::readValue(SQLUSMALLINT column, QVariant *value) {
+    QByteArray bytes;
+    for (;;) {
+        char buffer[4096];
+        SQLLEN indicator = 0;
+        // The terminating zero takes one byte, or one UTF-16 unit.
+        const qsizetype terminator = narrow_ ? 1 : 2;
+        const SQLRETURN r = SQLGetData(statement_, column, narrow_ ? SQL_C_CHAR : SQL_C_WCHAR,
+                                       buffer, sizeof buffer, &indicator);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            return false;
+        if (indicator == SQL_NULL_DATA) {
+            *value = QVariant();
+            return true;
+        }
+        const qsizetype room = qsizetype(sizeof buffer) - terminator;
+        const qsizetype length =
+            indicator == SQL_NO_TOTAL || indicator > room ? room : qsizetype(indicator);
+        bytes.append(buffer, length);
+        if (r == SQL_SUCCESS)
+            break;
+    }
+    *value = narrow_ ? QString::fromUtf8(bytes)
+                     : QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()),
+                                          bytes.size() / 2);
+    return true;
 }
 
 // Closes the cursor, so that the handle serves the next statement.
@@ -121,9 +178,7 @@ QSqlError OdbcStatement::finish() {
 QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &statement) {
     if (QSqlError error = prepare(connection); error.isValid())
         return error;
-    SQLRETURN r = SQLExecDirectW(
-        statement_, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(statement.utf16())),
-        SQLINTEGER(statement.size()));
+    SQLRETURN r = execDirect(statement);
     // An UPDATE that touches no row answers SQL_NO_DATA: not a failure. Then
     // every further result: a server may report an error after a row count.
     while (SQL_SUCCEEDED(r) || r == SQL_NO_DATA) {
@@ -148,9 +203,7 @@ QSqlError OdbcStatement::QueryFirstRow(const QSqlDatabase &connection, const QSt
         (void)finish();
         return error;
     };
-    SQLRETURN r = SQLExecDirectW(
-        statement_, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(statement.utf16())),
-        SQLINTEGER(statement.size()));
+    SQLRETURN r = execDirect(statement);
     if (!SQL_SUCCEEDED(r))
         return failed("QODBC: Unable to execute statement");
     SQLSMALLINT columns = 0;
@@ -161,31 +214,10 @@ QSqlError OdbcStatement::QueryFirstRow(const QSqlDatabase &connection, const QSt
         return finish();
     if (!SQL_SUCCEEDED(r))
         return failed("QODBC: Unable to fetch the first row");
-    QVariantList values;
+    QVariantList values(columns);
     for (SQLUSMALLINT column = 1; column <= columns; ++column) {
-        QString text;
-        bool null = false;
-        // Read in pieces: a text may be longer than one buffer.
-        for (;;) {
-            SQLWCHAR buffer[1024];
-            SQLLEN indicator = 0;
-            r = SQLGetData(statement_, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-            if (r == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(r))
-                return failed("QODBC: Unable to read a value");
-            if (indicator == SQL_NULL_DATA) {
-                null = true;
-                break;
-            }
-            const qsizetype room = qsizetype(std::size(buffer)) - 1;
-            const qsizetype length =
-                indicator == SQL_NO_TOTAL || indicator / 2 > room ? room : qsizetype(indicator / 2);
-            text += QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
-            if (r == SQL_SUCCESS)
-                break;
-        }
-        values.append(null ? QVariant() : QVariant(text));
+        if (!readValue(column, &values[column - 1]))
+            return failed("QODBC: Unable to read a value");
     }
     *row = values;
     return finish();

@@ -40,7 +40,11 @@ public:
 private:
     QSqlError prepare(const QSqlDatabase &connection);
     QSqlError finish();
+    short execDirect(const QString &statement);             // SQLRETURN
+    bool readValue(unsigned short column, QVariant *value); // SQLUSMALLINT
 
+    // The driver takes narrow text only (UTF-8), not UTF-16.
+    bool narrow_ = false;
     void *connection_ = nullptr; // SQLHDBC the handle below belongs to
     void *statement_ = nullptr;  // SQLHSTMT
 };
