@@ -624,6 +624,17 @@ class Connection(socketserver.BaseRequestHandler):
             self.reply([tok_message(True, 4002, 16, 'The incoming tabular data stream (TDS) '
                                     'protocol stream is incorrect.'), tok_done(DONE_ERROR)])
 
+    def unanswered(self, fault):
+        """Carries out a fault switch: a drop hangs up, a silent request gets no
+        answer (True). No fault: False."""
+        if fault == 'drop':
+            try:
+                self.sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            raise Dropped()
+        return fault == 'silent'
+
     def reply(self, tokens):
         """Sends tokens as one reply message split into packets of the agreed
         size. An ATTENTION arriving meanwhile ends the reply at a token
@@ -747,13 +758,7 @@ class Connection(socketserver.BaseRequestHandler):
             fault = 'silent'
         self.shared.log(event='batch', conn=self.number, text=text,
                         **({'fault': fault} if fault else {}))
-        if fault == 'drop':
-            try:
-                self.sock.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-            raise Dropped()
-        if fault == 'silent':
+        if self.unanswered(fault):
             return
         if not self.logged_in:
             raise Dropped()
@@ -813,13 +818,7 @@ class Connection(socketserver.BaseRequestHandler):
         if fault:
             event['fault'] = fault
         self.shared.log(**event)
-        if fault == 'drop':
-            try:
-                self.sock.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-            raise Dropped()
-        if fault == 'silent':
+        if self.unanswered(fault):
             return
         if params is None:
             self.reply([tok_message(True, 8009, 16, 'The incoming tabular data stream (TDS) '
