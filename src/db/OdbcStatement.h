@@ -29,8 +29,8 @@ public:
     // Errors carry the driver's native number and text.
     QSqlError Execute(const QSqlDatabase &connection, const QString &statement);
 
-    // Executes a query and reads its first row: each value an integer, a
-    // text, or invalid for Null; no row leaves *row empty.
+    // Executes a query and reads its first row: each value as text, or
+    // invalid for Null; no row leaves *row empty.
     QSqlError QueryFirstRow(const QSqlDatabase &connection, const QString &statement,
                             std::optional<QVariantList> *row);
 
