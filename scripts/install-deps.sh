@@ -6,7 +6,8 @@ purpose=${1:-test}
 
 packages=(cmake g++ make qt6-base-dev libqt6sql6-odbc unixodbc-dev unixodbc libsqliteodbc)
 if [ "$purpose" = test ] || [ "$purpose" = bench ]; then
-    packages+=(odbc-postgresql postgresql tdsodbc xvfb xauth openbox xdotool sqlite3)
+    # python3 runs the TDS test server.
+    packages+=(odbc-postgresql postgresql tdsodbc python3 xvfb xauth openbox xdotool sqlite3)
     # Install and package tests: validators, dpkg-shlibdeps, file.
     packages+=(desktop-file-utils appstream dpkg-dev file)
 elif [ "$purpose" = screenshots ]; then
