@@ -52,6 +52,7 @@ private slots:
     void silentLookup_data();
     void silentLookup();
     void silentMidRun();
+    void lookupDuringAnotherLogin();
 
 private:
     std::unique_ptr<FormDriver> driver;
@@ -181,6 +182,23 @@ void TestSilent::silentMidRun() {
     QCOMPARE(rows.size(), 3);
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(rows[i].archivePath.toString(), QStringLiteral("new%1").arg(i + 1));
+}
+
+// A second lookup clicked while the first one's slow login is waited for
+// waits for that same login: both fill their boxes, nothing fails.
+void TestSilent::lookupDuringAnotherLogin() {
+    if (!tds())
+        QSKIP("only the TDS test server can answer a login slowly");
+    TestRig::SeedRows(1, 4);
+    TestRig::SetServerFaults({"slow_login_ms=800"});
+    QTimer::singleShot(300, &driver->Form(), [this] { driver->Click("cmdLoadLastPathes"); });
+    driver->Click("cmdGetFreeID");
+    QCOMPARE(driver->Text("txtIDStart"), QStringLiteral("5"));
+    QCOMPARE(driver->Text("txtArchivePath"), QStringLiteral("old4"));
+    QCOMPARE(driver->Text("txtMirrorUNC"), QStringLiteral("old4"));
+    QCOMPARE(ExecutableLogLines(), QStringList());
+    QVERIFY(driver->Child("cmdGetFreeID")->isEnabled());
+    QVERIFY(driver->Child("cmdLoadLastPathes")->isEnabled());
 }
 
 QTEST_MAIN(TestSilent)

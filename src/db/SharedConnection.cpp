@@ -37,9 +37,43 @@ OdbcStatement &keptStatement() {
 // still has it when it finally returns.
 struct Login {
     QSqlDatabase db;
+    QDeadlineTimer deadline;
     std::atomic<bool> done{false};
     bool opened = false;
 };
+
+// The login under way. Handlers that run while it is waited for (another
+// lookup's click) wait for the same one: the connection is opened once.
+std::shared_ptr<Login> pending;
+
+// Waits, the window's events going on, until the login is done or its time
+// is up; then it is no longer pending, and one given up on is abandoned.
+// By value: the pending login it is handed is reset here.
+QSqlError await(std::shared_ptr<Login> login) {
+    while (!login->done.load(std::memory_order_acquire) && !login->deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kLoginPollMs);
+        QThread::msleep(1);
+    }
+    if (pending == login)
+        pending.reset();
+    if (login->done.load(std::memory_order_acquire)) {
+        if (!login->opened)
+            return login->db.lastError();
+        // A handler that ran meanwhile may have done its work and closed it.
+        return login->db.isOpen() ? QSqlError() : OpenConnection();
+    }
+    // The login thread keeps the old connection; nothing here touches it again.
+    if (connectionName() == login->db.connectionName()) {
+        ++generation;
+        SharedConnection();
+    }
+    // Numbered as drivers number their own login timeout (SQLSTATE HYT00).
+    return QSqlError(QStringLiteral("QODBC: Unable to connect"),
+                     QStringLiteral("Login timeout expired: the server did not answer within %1 "
+                                    "seconds.")
+                         .arg(Timeouts::LoginSeconds()),
+                     QSqlError::ConnectionError, QStringLiteral("0"));
+}
 } // namespace
 
 QSqlDatabase SharedConnection() {
@@ -61,10 +95,14 @@ bool LoginAbandoned() {
 }
 
 QSqlError OpenConnection() {
+    if (pending)
+        return await(pending);
     QSqlDatabase db = SharedConnection();
     if (db.isOpen())
         return {};
     QCoreApplication::processEvents();
+    if (pending)
+        return await(pending);
     if (db.isOpen())
         return {};
     // Read at every open, so that a changed timeout takes effect.
@@ -72,32 +110,17 @@ QSqlError OpenConnection() {
                              .arg(Timeouts::LoginSeconds())
                              .arg(Timeouts::QuerySeconds()));
 
+    // A driver may poll a silent server longer than the login timeout, or
+    // for ever: the window goes on meanwhile, and the wait ends on time.
     auto login = std::make_shared<Login>();
     login->db = db;
+    login->deadline.setRemainingTime(qint64(Timeouts::LoginSeconds()) * 1000);
+    pending = login;
     std::thread([login] {
         login->opened = login->db.open();
         login->done.store(true, std::memory_order_release);
     }).detach();
-
-    // A driver may poll a silent server longer than the login timeout, or
-    // for ever: the window goes on meanwhile, and the wait ends on time.
-    QDeadlineTimer deadline(qint64(Timeouts::LoginSeconds()) * 1000);
-    while (!login->done.load(std::memory_order_acquire) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kLoginPollMs);
-        QThread::msleep(1);
-    }
-    if (login->done.load(std::memory_order_acquire))
-        return login->opened ? QSqlError() : db.lastError();
-
-    // The login thread keeps the old connection; nothing here touches it again.
-    ++generation;
-    SharedConnection();
-    // Numbered as drivers number their own login timeout (SQLSTATE HYT00).
-    return QSqlError(QStringLiteral("QODBC: Unable to connect"),
-                     QStringLiteral("Login timeout expired: the server did not answer within %1 "
-                                    "seconds.")
-                         .arg(Timeouts::LoginSeconds()),
-                     QSqlError::ConnectionError, QStringLiteral("0"));
+    return await(login);
 }
 
 QSqlError CloseConnection() {

@@ -610,6 +610,8 @@ class Connection(socketserver.BaseRequestHandler):
                             fault='silent_from_batch')
             return
         if ptype == PT_PRELOGIN:
+            # A slow login: the client waits this long for the first answer.
+            time.sleep(faults.get('slow_login_ms', 0) / 1000)
             self.on_prelogin(payload)
         elif ptype == PT_LOGIN7:
             self.on_login(payload)
