@@ -228,18 +228,11 @@ void MainForm::cmdPreview_Click() {
         inform(outcome.message);
         return;
     }
-    // Off while the login may let events run; disabling moves the focus away.
-    const bool hadFocus = cmdPreview->hasFocus();
-    cmdPreview->setEnabled(false);
     Preview::Summary summary;
-    {
-        // Its login lets the window's events run, as a lookup's does.
-        const QScopedValueRollback underWay(lookupsUnderWay_, lookupsUnderWay_ + 1);
+    whileServerWork(cmdPreview, [&] {
         summary = Preview::Make(*outcome.run);
-    }
-    cmdPreview->setEnabled(true);
-    if (hadFocus)
-        cmdPreview->setFocus();
+        return true;
+    });
     if (summary.failure)
         mError::LogError(summary.failure->number, summary.failure->description,
                          QStringLiteral("MainForm ") + cmdPreview->objectName());
@@ -259,7 +252,7 @@ void MainForm::cmdExit_Click() {
 // server is already on disk by then.
 void MainForm::closeEvent(QCloseEvent *event) {
     QWidget::closeEvent(event);
-    if (lookupsUnderWay_ > 0)
+    if (serverWorkUnderWay_ > 0)
         endProgramAtOnce();
 }
 
@@ -274,23 +267,33 @@ void MainForm::chkUpdate_MouseUp() {
 
 // The frame of both lookups: own button off, server checked and remembered,
 // failures logged under "MainForm " and the button's name, connection closed.
-void MainForm::runLookup(QPushButton *button,
-                         const std::function<std::optional<DbFailure>()> &lookup) {
-    const QScopedValueRollback underWay(lookupsUnderWay_, lookupsUnderWay_ + 1);
-    // Disabling the button moves the focus on; it comes back unless the
-    // warning has put it on the server box.
+// Work on the server that lets the window's events run while its login goes
+// on: its button is off meanwhile, and Exit ends the program at once.
+// Disabling the button moves the focus on; it comes back to the button when
+// the work leaves it where it was (work returns true).
+void MainForm::whileServerWork(QPushButton *button, const std::function<bool()> &work) {
+    const QScopedValueRollback underWay(serverWorkUnderWay_, serverWorkUnderWay_ + 1);
     const bool hadFocus = button->hasFocus();
     button->setEnabled(false);
-    const bool warned = warnIfNoServer();
-    ConfigureConnection(txtServer->text());
-    if (const auto failure = lookup()) {
-        mError::LogError(failure->number, failure->description,
-                         QStringLiteral("MainForm ") + button->objectName());
-        Global::CloseConnection();
-    }
+    const bool focusStays = work();
     button->setEnabled(true);
-    if (hadFocus && !warned)
+    if (hadFocus && focusStays)
         button->setFocus();
+}
+
+void MainForm::runLookup(QPushButton *button,
+                         const std::function<std::optional<DbFailure>()> &lookup) {
+    whileServerWork(button, [&] {
+        // The warning puts the focus on the server box: there it stays.
+        const bool warned = warnIfNoServer();
+        ConfigureConnection(txtServer->text());
+        if (const auto failure = lookup()) {
+            mError::LogError(failure->number, failure->description,
+                             QStringLiteral("MainForm ") + button->objectName());
+            Global::CloseConnection();
+        }
+        return !warned;
+    });
 }
 
 void MainForm::cmdGetFreeID_Click() {

@@ -55,6 +55,7 @@ private:
     void inform(const QString &text);
     // The frame of both lookups around LOOKUP, which also writes its results.
     void runLookup(QPushButton *button, const std::function<std::optional<DbFailure>()> &lookup);
+    void whileServerWork(QPushButton *button, const std::function<bool()> &work);
 
     // The path columns' labels first, then those of start, stop, size and server.
     std::array<QLabel *, PathColumns::kCount + 4> Label1{};
@@ -67,5 +68,5 @@ private:
     QPushButton *cmdProcess, *cmdExit, *cmdGetFreeID, *cmdLoadLastPathes;
     QPushButton *cmdPreview;
     double scale_ = 1.0;
-    int lookupsUnderWay_ = 0;
+    int serverWorkUnderWay_ = 0;
 };
