@@ -11,7 +11,7 @@
 #include "Stats.h"
 #include "VelmoorRun.h"
 #include "Workload.h"
-#include "Xvfb.h"
+#include "rig/XSession.h"
 
 #include "db/ConfigureConnection.h"
 #include "forms/main/MainForm.h"
@@ -237,7 +237,10 @@ int orchestrate(int numbers, int rounds) {
     const QString pgSocket = qEnvironmentVariable("VELMOOR_TEST_PGSOCKET");
     if (pgSocket.isEmpty())
         qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder (run scripts/bench.sh)");
-    Xvfb x;
+    // No window manager: the figures are the program's and the X server's own.
+    const XSession x(false);
+    if (!x.Running())
+        qFatal("no X server: %s", qPrintable(x.Why()));
     // Qt asks for one; the children share it.
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));

@@ -2,7 +2,7 @@
 # The benchmark command: installs what the benchmark needs, builds it into
 # build-bench/, starts the private PostgreSQL server, prints the figures with
 # each goal met or not met, stops the server. The benchmark starts and stops
-# its own X server (Xvfb on display :73, or :74 when that is taken).
+# its own X server (Xvfb, on a display it picks).
 # Arguments go to velmoor_bench: --numbers 1000 --rounds 1 for a quick look.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

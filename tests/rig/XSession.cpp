@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 // Generous: a loaded machine may take seconds to start either program.
 constexpr int kStartMs = 30000;
@@ -22,8 +25,11 @@ void stop(QProcess &process) {
 }
 } // namespace
 
-XSession::XSession() {
-    for (const char *program : {"Xvfb", "openbox", "xdotool"}) {
+XSession::XSession(bool windowManager) {
+    const QList<const char *> programs = windowManager
+                                             ? QList<const char *>{"Xvfb", "openbox", "xdotool"}
+                                             : QList<const char *>{"Xvfb"};
+    for (const char *program : programs) {
         if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty()) {
             missing_ = true;
             why_ = QStringLiteral("%1 is not installed (scripts/install-deps.sh test installs it)")
@@ -31,7 +37,7 @@ XSession::XSession() {
             return;
         }
     }
-    if (startServer())
+    if (startServer() && windowManager)
         startWindowManager();
 }
 
@@ -44,10 +50,13 @@ XSession::~XSession() {
 // it accepts connections.
 bool XSession::startServer() {
     server_.setProgram(QStringLiteral("Xvfb"));
+    // -noreset: the server stays as it is when its last client goes.
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                           QStringLiteral("-screen"), QStringLiteral("0"),
                           QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
+                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    // Goes with this process, even when a failed step aborts it.
+    server_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.start();
     QDeadlineTimer deadline(kStartMs);

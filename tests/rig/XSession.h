@@ -3,12 +3,13 @@
 #include <QProcess>
 #include <QString>
 
-// A private X server (Xvfb, on a display it picks itself) with the openbox
-// window manager on it, for tests that must see what a window manager does:
-// frames, title bars, activation. Both end with the object.
+// A private X server (Xvfb, on a display it picks itself), by default with
+// the openbox window manager on it, for tests that must see what a window
+// manager does (frames, title bars, activation) and for measurements made on
+// a real display. Both end with the object, and with the process.
 class XSession {
 public:
-    XSession();
+    explicit XSession(bool windowManager = true);
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
