@@ -21,15 +21,11 @@ void open() {
 
 template <typename Execute> double loop(Execute execute) {
     const RunParameters &p = Global::RunParams();
-    const Statements::Literals literals = Global::TextLiterals();
-    const QString list = p.InsertMode ? Statements::InsertColumnList(p) : QString();
+    const Statements::ForRun statements(p, Global::TextLiterals());
     QElapsedTimer clock;
     clock.start();
     for (qint64 id = p.StartID; id <= p.StopID; ++id) {
-        const qint32 n = qint32(id);
-        const QString text = p.InsertMode ? Statements::InsertStatement(list, p, n, literals)
-                                          : Statements::UpdateStatement(p, n, literals);
-        if (const QSqlError error = execute(text); error.isValid())
+        if (const QSqlError error = execute(statements.Statement(qint32(id))); error.isValid())
             qFatal("baseline statement failed: %s", qPrintable(error.text()));
     }
     return clock.nsecsElapsed() / 1e9;

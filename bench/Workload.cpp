@@ -41,15 +41,13 @@ void Prepare(bool insert) {
 
 void WriteScript(const QString &path) {
     const RunParameters &p = Global::RunParams();
-    const QString list = Statements::InsertColumnList(p);
+    // Plain literals: the native clients speak to SQLite and PostgreSQL only.
+    const Statements::ForRun statements(p, Statements::Literals::Plain);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(path));
-    // Plain literals: the native clients speak to SQLite and PostgreSQL only.
     for (qint64 id = p.StartID; id <= p.StopID; ++id) {
-        const QString text = p.InsertMode ? Statements::InsertStatement(list, p, qint32(id))
-                                          : Statements::UpdateStatement(p, qint32(id));
-        if (file.write(text.toUtf8() + ";\n") < 0)
+        if (file.write(statements.Statement(qint32(id)).toUtf8() + ";\n") < 0)
             qFatal("cannot write %s", qPrintable(path));
     }
 }

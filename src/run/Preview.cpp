@@ -6,15 +6,6 @@
 
 namespace Preview {
 
-namespace {
-// The statement of one number, as RangeRun builds it.
-QString statementFor(const RunParameters &run, const QString &columnList, qint32 id,
-                     Statements::Literals literals) {
-    return run.InsertMode ? Statements::InsertStatement(columnList, run, id, literals)
-                          : Statements::UpdateStatement(run, id, literals);
-}
-} // namespace
-
 Summary Make(const RunParameters &run) {
     Summary summary;
     summary.insert = run.InsertMode;
@@ -23,11 +14,10 @@ Summary Make(const RunParameters &run) {
     summary.statements = qint64(run.StopID) - qint64(run.StartID) + 1;
 
     const QSqlError opened = Global::OpenConnection();
-    // Read after opening: the run, too, asks the open connection.
-    const Statements::Literals literals = Global::TextLiterals();
-    const QString columnList = run.InsertMode ? Statements::InsertColumnList(run) : QString();
-    summary.first = statementFor(run, columnList, run.StartID, literals);
-    summary.last = statementFor(run, columnList, run.StopID, literals);
+    // As the run builds them, with the literals of the connection opened.
+    const Statements::ForRun statements(run, Global::TextLiterals());
+    summary.first = statements.Statement(run.StartID);
+    summary.last = statements.Statement(run.StopID);
 
     if (opened.isValid()) {
         summary.failure = FailureOf(opened);

@@ -40,22 +40,19 @@ void RangeRun(RunView &view) {
 
     const Mode &mode = params.InsertMode ? kInsert : kUpdate;
     view.SetCaption(view.Caption() + QLatin1String(mode.captionSuffix));
-    const QString columnList = params.InsertMode ? Statements::InsertColumnList(params) : QString();
 
     if (const QSqlError error = Global::OpenConnection(); error.isValid()) {
         fail(view, doneMessage(mode, 0), QStringLiteral("Connection failed: "), FailureOf(error));
         return;
     }
 
-    const Statements::Literals literals = Global::TextLiterals();
+    const Statements::ForRun statements(params, Global::TextLiterals());
     // 64-bit, so that a StopID of 2147483647 ends the loop instead of overflowing.
     const qint64 last = params.StopID;
     qint64 count = 0;
     for (qint64 id = params.StartID; id <= last && !params.AbortRequested; ++id) {
         const qint32 archiveID = static_cast<qint32>(id);
-        const QString statement =
-            params.InsertMode ? Statements::InsertStatement(columnList, params, archiveID, literals)
-                              : Statements::UpdateStatement(params, archiveID, literals);
+        const QString statement = statements.Statement(archiveID);
         // Both modes yield, so that Abort is seen in update runs too.
         view.Yield();
         if (const QSqlError error = Global::ExecuteNoRows(statement); error.isValid()) {

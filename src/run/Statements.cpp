@@ -64,4 +64,13 @@ QString UpdateStatement(const RunParameters &params, qint32 id, Literals literal
     return statement + QStringLiteral(" WHERE ArchiveID = ") + number;
 }
 
+ForRun::ForRun(const RunParameters &params, Literals literals)
+    : params_(params), literals_(literals),
+      columnList_(params.InsertMode ? InsertColumnList(params) : QString()) {}
+
+QString ForRun::Statement(qint32 id) const {
+    return params_.InsertMode ? InsertStatement(columnList_, params_, id, literals_)
+                              : UpdateStatement(params_, id, literals_);
+}
+
 } // namespace Statements

@@ -25,4 +25,17 @@ QString InsertStatement(const QString &columnList, const RunParameters &params, 
 QString UpdateStatement(const RunParameters &params, qint32 id,
                         Literals literals = Literals::Plain);
 
+// The statements of one run, an INSERT or an UPDATE by its mode; the
+// INSERT's column list is built once.
+class ForRun {
+public:
+    ForRun(const RunParameters &params, Literals literals);
+    QString Statement(qint32 id) const;
+
+private:
+    const RunParameters &params_;
+    Literals literals_;
+    QString columnList_;
+};
+
 } // namespace Statements
