@@ -277,11 +277,14 @@ void TestWindows::exitEndsProgram_data() {
     QTest::addColumn<bool>("closeBox");
     // The button whose login is under way, if any.
     QTest::addColumn<QString>("during");
-    QTest::newRow("Exit") << false << "";
-    QTest::newRow("close box") << true << "";
-    QTest::newRow("Exit during a lookup") << false << "cmdGetFreeID";
-    QTest::newRow("close box during a lookup") << true << "cmdGetFreeID";
-    QTest::newRow("Exit during a preview's count") << false << "cmdPreview";
+    // Exit only once the login was given up on (its driver call still stuck).
+    QTest::addColumn<bool>("afterGivingUp");
+    QTest::newRow("Exit") << false << "" << false;
+    QTest::newRow("close box") << true << "" << false;
+    QTest::newRow("Exit during a lookup") << false << "cmdGetFreeID" << false;
+    QTest::newRow("close box during a lookup") << true << "cmdGetFreeID" << false;
+    QTest::newRow("Exit during a preview's count") << false << "cmdPreview" << false;
+    QTest::newRow("Exit after a lookup gave up") << false << "cmdGetFreeID" << true;
 }
 
 // The program as a process: it ends with 0, and promptly. During a lookup
@@ -290,6 +293,10 @@ void TestWindows::exitEndsProgram_data() {
 void TestWindows::exitEndsProgram() {
     QFETCH(bool, closeBox);
     QFETCH(QString, during);
+    QFETCH(bool, afterGivingUp);
+    const QString log =
+        QFileInfo(QStringLiteral(VELMOOR_PROGRAM)).path() + QStringLiteral("/Logs/Error.log");
+    QFile::remove(log);
     form->hide(); // the program's window must be the active one
     const SilentServer silent;
     const QString server = QStringLiteral("127.0.0.1,%1").arg(silent.Port());
@@ -314,6 +321,10 @@ void TestWindows::exitEndsProgram() {
         // the login that the silent server keeps waiting.
         QTRY_COMPARE_WITH_TIMEOUT(ServerSetting::Read(), server, kWaitMs);
     }
+    // The program reports the login timeout; FreeTDS, without a fixed protocol
+    // version, goes on waiting on its thread for ever.
+    if (afterGivingUp)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(log).size() > 0, kWaitMs);
     QElapsedTimer clock;
     clock.start();
     if (closeBox)

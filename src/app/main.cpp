@@ -1,8 +1,5 @@
 #include "app/CommandLine.h"
-#include "db/SharedConnection.h"
 #include "forms/main/MainForm.h"
-
-#include <cstdlib>
 
 int main(int argc, char *argv[]) {
     const CommandLine::Outcome outcome = CommandLine::Handle(argc, argv);
@@ -14,10 +11,5 @@ int main(int argc, char *argv[]) {
     const auto app = CommandLine::OpenApplication(argc, argv);
     MainForm form;
     form.show();
-    const int code = app->exec();
-    // A login given up on a silent server may still hold its driver call; the
-    // connections' teardown would wait for it for ever, so the process ends here.
-    if (Global::LoginAbandoned())
-        std::_Exit(code);
-    return code;
+    return app->exec();
 }

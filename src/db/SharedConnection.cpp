@@ -90,10 +90,6 @@ void SetConnectionString(const QString &text) {
     SharedConnection().setDatabaseName(text);
 }
 
-bool LoginAbandoned() {
-    return generation > 0;
-}
-
 QSqlError OpenConnection() {
     if (pending)
         return await(pending);

@@ -26,10 +26,6 @@ void SetConnectionString(const QString &connectionString);
 // gives up after the login timeout even where the driver would wait on.
 QSqlError OpenConnection();
 
-// Whether a login that never answered was abandoned in this process: its
-// driver call may still be under way, so the process must not wait for it.
-bool LoginAbandoned();
-
 // Closes when, and only when, open.
 QSqlError CloseConnection();
 
