@@ -1,8 +1,8 @@
 #include "Baseline.h"
 
 #include "db/SharedConnection.h"
-#include "run/RunParameters.h"
-#include "run/Statements.h"
+#include "run/RunParams.h"
+#include "sql/Statements.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>

@@ -1,7 +1,7 @@
 #include "VelmoorRun.h"
 
 #include "forms/progress/ProgressForm.h"
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
 
 #include <QApplication>
 #include <QCheckBox>

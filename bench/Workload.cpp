@@ -1,9 +1,9 @@
 #include "Workload.h"
 
 #include "rig/TestRig.h"
-#include "run/PathColumns.h"
-#include "run/RunParameters.h"
-#include "run/Statements.h"
+#include "run/RunParams.h"
+#include "sql/PathColumns.h"
+#include "sql/Statements.h"
 
 #include <QFile>
 

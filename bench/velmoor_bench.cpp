@@ -16,7 +16,7 @@
 #include "db/ConfigureConnection.h"
 #include "forms/main/MainForm.h"
 #include "rig/TestRig.h"
-#include "run/PathColumns.h"
+#include "sql/PathColumns.h"
 
 #include <QApplication>
 #include <QFile>

@@ -22,7 +22,7 @@ Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
 INI
 if [ ! -f "$demo/MVALT4" ]; then
     # The table definition the tests use too.
-    { cat "$root/src/db/tblArchivepathes.sql"; echo ';'; } | sqlite3 "$demo/MVALT4"
+    { cat "$root/src/sql/tblArchivepathes.sql"; echo ';'; } | sqlite3 "$demo/MVALT4"
     sqlite3 "$demo/MVALT4" <<'SQL'
 INSERT INTO tblArchivepathes VALUES (1, 'D:\Arc\A1', '\\srv\arc\A1', 'E:\Mir\A1', '\\srv\mir\A1', 650, 1);
 INSERT INTO tblArchivepathes VALUES (2, 'D:\Arc\A2', '\\srv\arc\A2', 'E:\Mir\A2', '\\srv\mir\A2', 650, 1);

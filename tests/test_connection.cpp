@@ -3,8 +3,8 @@
 #include "db/DbFailure.h"
 #include "db/SharedConnection.h"
 #include "rig/TestRig.h"
-#include "run/PathColumns.h"
-#include "run/Statements.h"
+#include "sql/PathColumns.h"
+#include "sql/Statements.h"
 
 #include <QSqlQuery>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "forms/progress/ProgressForm.h"
 #include "rig/FormDriver.h"
 #include "rig/TestRig.h"
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "db/SharedConnection.h"
 #include "rig/FormDriver.h"
 #include "rig/TestRig.h"
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 // the run within a frame and a statement while the bar keeps being drawn.
 #include "forms/progress/ArchiveProgressBar.h"
 #include "forms/progress/ProgressForm.h"
-#include "run/NumberText.h"
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
 #include "run/RunView.h"
+#include "sql/NumberText.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

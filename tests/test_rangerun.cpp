@@ -4,9 +4,9 @@
 #include "db/SharedConnection.h"
 #include "rig/TestRig.h"
 #include "run/RangeRun.h"
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
 #include "run/RunView.h"
-#include "run/Statements.h"
+#include "sql/Statements.h"
 
 #include <QCoreApplication>
 #include <QFile>

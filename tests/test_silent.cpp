@@ -6,7 +6,7 @@
 #include "db/Timeouts.h"
 #include "rig/FormDriver.h"
 #include "rig/TestRig.h"
-#include "run/RunParameters.h"
+#include "sql/RunParameters.h"
 
 #include <QElapsedTimer>
 #include <QTest>

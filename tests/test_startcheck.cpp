@@ -1,6 +1,6 @@
 // The checks of Start and what a Start hands to its run, without a window.
-#include "run/PathColumns.h"
 #include "run/StartCheck.h"
+#include "sql/PathColumns.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Statement texts for one archive number, compared whole.
-#include "run/RunParameters.h"
-#include "run/Statements.h"
+#include "run/RunParams.h"
+#include "sql/Statements.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "db/Lookups.h"
 
 #include "db/SharedConnection.h"
-
-#include <QStringList>
+#include "sql/PathColumns.h"
+#include "sql/Queries.h"
 
 #include <limits>
 
@@ -35,18 +35,9 @@ std::optional<DbFailure> firstRow(const QString &statement, QVariantList &values
 }
 } // namespace
 
-QString LastPathesQuery() {
-    QStringList names;
-    for (const PathColumns::PathColumn &column : PathColumns::kColumns)
-        names << QLatin1String(column.name);
-    return QStringLiteral("SELECT %1 FROM tblArchivepathes WHERE ArchiveID = (SELECT "
-                          "MAX(ArchiveID) FROM tblArchivepathes)")
-        .arg(names.join(QStringLiteral(", ")));
-}
-
 std::optional<DbFailure> NextFreeID(qint32 &next) {
     QVariantList row;
-    if (auto failure = firstRow(QLatin1String(kMaxIdQuery), row))
+    if (auto failure = firstRow(QLatin1String(Queries::kMaxId), row))
         return failure;
     if (!row.value(0).isValid())
         return DbFailure{kInvalidUseOfNull,
@@ -66,7 +57,7 @@ std::optional<DbFailure> NextFreeID(qint32 &next) {
 
 std::optional<DbFailure> LastPathes(const std::function<void(int, const QString &)> &write) {
     QVariantList row;
-    if (auto failure = firstRow(LastPathesQuery(), row))
+    if (auto failure = firstRow(Queries::LastPathes(), row))
         return failure;
     for (int column = 0; column < int(PathColumns::kCount); ++column) {
         if (row.value(column).isValid())

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "db/DbFailure.h"
-#include "run/PathColumns.h"
 
 #include <QString>
 
@@ -12,10 +11,6 @@
 // connection, runs its query and closes it again; on a failure it returns at
 // once, leaving the connection for the caller's error path to close.
 namespace Lookups {
-
-inline constexpr char kMaxIdQuery[] = "SELECT MAX(ArchiveID) FROM tblArchivepathes";
-// The path columns of the row with the highest ArchiveID, in their fixed order.
-QString LastPathesQuery();
 
 // The highest ArchiveID plus one.
 std::optional<DbFailure> NextFreeID(qint32 &next);

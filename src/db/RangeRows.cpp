@@ -1,19 +1,14 @@
 #include "db/RangeRows.h"
 
 #include "db/SharedConnection.h"
-#include "run/NumberText.h"
+#include "sql/Queries.h"
 
 namespace RangeRows {
 
-QString CountQuery(qint32 startID, qint32 stopID) {
-    return QStringLiteral("SELECT COUNT(DISTINCT ArchiveID) FROM tblArchivepathes WHERE ArchiveID "
-                          "BETWEEN %1 AND %2")
-        .arg(NumberText(startID), NumberText(stopID));
-}
-
 std::optional<DbFailure> Count(qint32 startID, qint32 stopID, qint64 &count) {
     std::optional<QVariantList> row;
-    if (const QSqlError error = Global::QueryFirstRow(CountQuery(startID, stopID), &row);
+    if (const QSqlError error =
+            Global::QueryFirstRow(Queries::RangeRowCount(startID, stopID), &row);
         error.isValid())
         return FailureOf(error);
     const QVariant value = row ? row->value(0) : QVariant();

@@ -9,10 +9,6 @@
 // How many numbers of a range already have a row, read without writing.
 namespace RangeRows {
 
-// Distinct numbers, so that a table where ArchiveID is no key cannot report
-// more numbers than the range holds.
-QString CountQuery(qint32 startID, qint32 stopID);
-
 // On the open shared connection; the caller opens and closes it.
 std::optional<DbFailure> Count(qint32 startID, qint32 stopID, qint64 &count);
 

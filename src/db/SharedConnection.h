@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/Statements.h"
+#include "sql/Statements.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -2,7 +2,7 @@
 
 #include "db/RangeRows.h"
 #include "db/SharedConnection.h"
-#include "run/Statements.h"
+#include "sql/Statements.h"
 
 namespace Preview {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/DbFailure.h"
-#include "run/RunParameters.h"
+#include "sql/RunParameters.h"
 
 #include <QString>
 

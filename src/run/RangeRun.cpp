@@ -3,10 +3,10 @@
 #include "db/DbFailure.h"
 #include "db/SharedConnection.h"
 #include "log/ErrorLog.h"
-#include "run/NumberText.h"
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
 #include "run/RunView.h"
-#include "run/Statements.h"
+#include "sql/NumberText.h"
+#include "sql/Statements.h"
 
 namespace {
 

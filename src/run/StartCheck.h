@@ -1,7 +1,7 @@
 #pragma once
 
-#include "run/PathColumns.h"
-#include "run/RunParameters.h"
+#include "sql/PathColumns.h"
+#include "sql/RunParameters.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "rig/FormDriver.h"
 
 #include "rig/TestRig.h"
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "db/ConnectionString.h"
 #include "db/OdbcStatement.h"
-#include "run/Statements.h"
+#include "sql/Statements.h"
 
 #include <QDir>
 #include <QFile>

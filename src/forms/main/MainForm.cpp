@@ -12,11 +12,11 @@
 #include "forms/preview/PreviewForm.h"
 #include "forms/progress/ProgressForm.h"
 #include "log/ErrorLog.h"
-#include "run/NumberText.h"
-#include "run/PathColumns.h"
 #include "run/Preview.h"
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
 #include "run/StartCheck.h"
+#include "sql/NumberText.h"
+#include "sql/PathColumns.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "db/DbFailure.h"
 #include "forms/TwipsLayout.h"
-#include "run/PathColumns.h"
 #include "run/StartCheck.h"
+#include "sql/PathColumns.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "forms/CentreOverOwner.h"
 #include "forms/Icons.h"
-#include "run/NumberText.h"
+#include "sql/NumberText.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "forms/progress/ArchiveProgressBar.h"
 
-#include "run/NumberText.h"
+#include "sql/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "forms/MessageBox.h"
 #include "forms/TwipsLayout.h"
 #include "forms/progress/ArchiveProgressBar.h"
-#include "run/NumberText.h"
 #include "run/RangeRun.h"
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
+#include "sql/NumberText.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "run/Statements.h"
+#include "sql/Statements.h"
 
-#include "run/NumberText.h"
+#include "sql/NumberText.h"
 
 namespace Statements {
 

@@ -1,4 +1,4 @@
-#include "run/RunParameters.h"
+#include "run/RunParams.h"
 
 namespace Global {
 

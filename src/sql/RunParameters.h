@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/PathColumns.h"
+#include "sql/PathColumns.h"
 
 #include <QString>
 
@@ -20,8 +20,3 @@ struct RunParameters {
     std::array<bool, PathColumns::kCount> Blank{};
     bool AbortRequested = false;
 };
-
-namespace Global {
-// The one record of the process, zeroed at start-up.
-RunParameters &RunParams();
-} // namespace Global

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/RunParameters.h"
+#include "sql/RunParameters.h"
 
 #include <QString>
 
