@@ -1,8 +1,7 @@
 #pragma once
 
-// B: the run's statements in a bare loop, no window and no yielding, timed from
-// the first statement to the last. The connection is opened before and closed
-// after, as the run does, outside the timing.
+// B: the run's statements in a bare loop on the database thread, no window,
+// timed as the run is: from the open of the connection to its close.
 namespace Baseline {
 
 // Through exactly the run's own execute path (Global::ExecuteNoRows).

@@ -49,10 +49,9 @@ public:
     explicit TimedProgressForm(QWidget *owner) : ProgressForm(owner) {}
     qint64 loopNs = -1;
 
-    void Yield() override {
-        ProgressForm::Yield();
-        if (!clock_.isValid())
-            clock_.start();
+    void SetBarBounds(qint32 startID, qint32 stopID) override {
+        clock_.start();
+        ProgressForm::SetBarBounds(startID, stopID);
     }
     void SetBarValue(qint32 archiveID) override {
         ProgressForm::SetBarValue(archiveID);

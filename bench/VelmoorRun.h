@@ -6,9 +6,9 @@ class QWidget;
 // answered at once.
 namespace VelmoorRun {
 
-// The loop: from the first statement (after the run's first yield) to the bar
-// set to the last number. The window is ProgressForm itself, with a clock
-// read in its Yield and SetBarValue.
+// The run, as its window sees it: from the bar's bounds (the run begins, before
+// its open) to the bar set to the last number (after its close). The window is
+// ProgressForm itself, with a clock read in its SetBarBounds and SetBarValue.
 double Loop(QWidget &owner);
 
 // The whole Start: from the click on Start in the main window to the progress

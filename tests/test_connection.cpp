@@ -17,7 +17,9 @@ private slots:
         TestRig::ResetTable();
         ConfigureConnection(TestRig::ServerName());
     }
-    void cleanup() { Global::CloseConnection(); }
+    void cleanup() {
+        TestRig::OnDbThread([] { Global::CloseConnection(); });
+    }
     void openOnOpenAndCloseOnClosedDoNothing();
     void queryRowsAndNull();
     void refusedStatementCarriesNumberAndText();
@@ -28,59 +30,65 @@ private slots:
 };
 
 void TestConnection::openOnOpenAndCloseOnClosedDoNothing() {
-    QVERIFY(!Global::SharedConnection().isOpen());
-    Global::CloseConnection(); // closed: nothing happens
-    QVERIFY(!Global::OpenConnection().isValid());
-    QVERIFY(Global::SharedConnection().isOpen());
-    // A temporary table lives only as long as its session: it shows the
-    // second open kept the same session.
-    QVERIFY(!Global::Execute("CREATE TEMP TABLE velmoor_probe (x INTEGER)").isValid());
-    QVERIFY(!Global::OpenConnection().isValid());
-    QVERIFY(!Global::Execute("SELECT x FROM velmoor_probe").isValid());
-    Global::CloseConnection();
-    QVERIFY(!Global::SharedConnection().isOpen());
-    Global::CloseConnection();
-    QVERIFY(!Global::SharedConnection().isOpen());
+    ON_DB_THREAD({
+        const auto open = [] { return Global::SharedConnection().isOpen(); };
+        QVERIFY(!open());
+        Global::CloseConnection(); // closed: nothing happens
+        QVERIFY(!Global::OpenConnection().isValid());
+        QVERIFY(open());
+        // A temporary table lives only as long as its session: it shows the
+        // second open kept the same session.
+        QVERIFY(!Global::Execute("CREATE TEMP TABLE velmoor_probe (x INTEGER)").isValid());
+        QVERIFY(!Global::OpenConnection().isValid());
+        QVERIFY(!Global::Execute("SELECT x FROM velmoor_probe").isValid());
+        Global::CloseConnection();
+        QVERIFY(!open());
+        Global::CloseConnection();
+        QVERIFY(!open());
+    });
 }
 
 void TestConnection::queryRowsAndNull() {
-    QVERIFY(!Global::OpenConnection().isValid());
-    {
+    ON_DB_THREAD({
+        QVERIFY(!Global::OpenConnection().isValid());
         QSqlQuery rows;
         QVERIFY(!Global::Execute("SELECT MAX(ArchiveID) FROM tblArchivepathes", &rows).isValid());
         QVERIFY(rows.next());
         QVERIFY(rows.isNull(0));
-    }
+    });
     QVERIFY(
         TestRig::Exec("INSERT INTO tblArchivepathes (ArchiveID, ArchivePath) VALUES (41, 'p')"));
     QVERIFY(TestRig::Exec("INSERT INTO tblArchivepathes (ArchiveID) VALUES (-5)"));
-    {
-        QSqlQuery rows;
-        QVERIFY(!Global::Execute("SELECT MAX(ArchiveID) FROM tblArchivepathes", &rows).isValid());
-        QVERIFY(rows.next());
-        QVERIFY(!rows.isNull(0));
-        QCOMPARE(rows.value(0).toInt(), 41);
-    }
-    {
+    ON_DB_THREAD({
+        {
+            QSqlQuery rows;
+            QVERIFY(
+                !Global::Execute("SELECT MAX(ArchiveID) FROM tblArchivepathes", &rows).isValid());
+            QVERIFY(rows.next());
+            QVERIFY(!rows.isNull(0));
+            QCOMPARE(rows.value(0).toInt(), 41);
+        }
         QSqlQuery rows;
         QVERIFY(
             !Global::Execute("SELECT ArchivePath FROM tblArchivepathes WHERE ArchiveID = -5", &rows)
                  .isValid());
         QVERIFY(rows.next());
         QVERIFY(rows.isNull(0));
-    }
+    });
 }
 
 void TestConnection::refusedStatementCarriesNumberAndText() {
-    QVERIFY(!Global::OpenConnection().isValid());
-    const QSqlError error = Global::Execute("UPDATE tblArchivepathes  WHERE ArchiveID = 17");
-    QVERIFY(error.isValid());
-    const DbFailure failure = FailureOf(error);
-    QVERIFY2(failure.number > 0, qPrintable(error.nativeErrorCode()));
-    QVERIFY2(failure.description.contains("syntax", Qt::CaseInsensitive),
-             qPrintable(failure.description));
-    // The connection stays usable after a refused statement.
-    QVERIFY(!Global::Execute("SELECT MAX(ArchiveID) FROM tblArchivepathes").isValid());
+    ON_DB_THREAD({
+        QVERIFY(!Global::OpenConnection().isValid());
+        const QSqlError error = Global::Execute("UPDATE tblArchivepathes  WHERE ArchiveID = 17");
+        QVERIFY(error.isValid());
+        const DbFailure failure = FailureOf(error);
+        QVERIFY2(failure.number > 0, qPrintable(error.nativeErrorCode()));
+        QVERIFY2(failure.description.contains("syntax", Qt::CaseInsensitive),
+                 qPrintable(failure.description));
+        // The connection stays usable after a refused statement.
+        QVERIFY(!Global::Execute("SELECT MAX(ArchiveID) FROM tblArchivepathes").isValid());
+    });
 }
 
 void TestConnection::quotedTextsStoredVerbatim_data() {
@@ -100,17 +108,20 @@ void TestConnection::quotedTextsStoredVerbatim() {
     params.Paths[PathColumns::IndexOf("ArchivePath")] = path;
     params.Paths[PathColumns::IndexOf("MirrorUNC")] = path;
     params.ArchiveSize = 3;
-    QVERIFY(!Global::OpenConnection().isValid());
-    const QString list = Statements::InsertColumnList(params);
-    // The literals the run would use with this server.
-    const Statements::Literals literals = Global::TextLiterals();
-    QVERIFY(
-        !Global::ExecuteNoRows(Statements::InsertStatement(list, params, 17, literals)).isValid());
-    params.Paths[PathColumns::IndexOf("MirrorUNC")].clear();
-    params.Blank[PathColumns::IndexOf("MirrorUNC")] = true;
-    params.Paths[PathColumns::IndexOf("ArchivePath")] = path + "u";
-    QVERIFY(!Global::ExecuteNoRows(Statements::UpdateStatement(params, 17, literals)).isValid());
-    Global::CloseConnection();
+    ON_DB_THREAD({
+        QVERIFY(!Global::OpenConnection().isValid());
+        const QString list = Statements::InsertColumnList(params);
+        // The literals the run would use with this server.
+        const Statements::Literals literals = Global::TextLiterals();
+        QVERIFY(!Global::ExecuteNoRows(Statements::InsertStatement(list, params, 17, literals))
+                     .isValid());
+        params.Paths[PathColumns::IndexOf("MirrorUNC")].clear();
+        params.Blank[PathColumns::IndexOf("MirrorUNC")] = true;
+        params.Paths[PathColumns::IndexOf("ArchivePath")] = path + "u";
+        QVERIFY(
+            !Global::ExecuteNoRows(Statements::UpdateStatement(params, 17, literals)).isValid());
+        Global::CloseConnection();
+    });
 
     QVERIFY(TestRig::TableIntact());
     const QList<TestRig::Row> rows = TestRig::Rows();
@@ -151,16 +162,18 @@ void TestConnection::failureTextMasksPassword() {
 void TestConnection::errorAfterFirstCountFails() {
     if (TestRig::CurrentBackend() != TestRig::Backend::FreeTDS)
         QSKIP("only the TDS test server answers a count and then an error");
-    QVERIFY(!Global::OpenConnection().isValid());
-    const QSqlError error =
-        Global::ExecuteNoRows("INSERT INTO tblArchivepathes (ArchiveID) VALUES (1); "
-                              "INSERT INTO tblArchivepathes (ArchiveID) VALUES (1)");
-    QVERIFY(error.isValid());
-    QCOMPARE(FailureOf(error).number, 2627);
-    // The handle serves the next statement.
-    QVERIFY(
-        !Global::ExecuteNoRows("INSERT INTO tblArchivepathes (ArchiveID) VALUES (2)").isValid());
-    Global::CloseConnection();
+    ON_DB_THREAD({
+        QVERIFY(!Global::OpenConnection().isValid());
+        const QSqlError error =
+            Global::ExecuteNoRows("INSERT INTO tblArchivepathes (ArchiveID) VALUES (1); "
+                                  "INSERT INTO tblArchivepathes (ArchiveID) VALUES (1)");
+        QVERIFY(error.isValid());
+        QCOMPARE(FailureOf(error).number, 2627);
+        // The handle serves the next statement.
+        QVERIFY(!Global::ExecuteNoRows("INSERT INTO tblArchivepathes (ArchiveID) VALUES (2)")
+                     .isValid());
+        Global::CloseConnection();
+    });
     QCOMPARE(TestRig::Rows().size(), 2);
 }
 

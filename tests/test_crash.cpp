@@ -90,7 +90,7 @@ void TestCrash::serverDiesMidRun() {
     QVERIFY(reported >= 300 && reported < kLast);
     if (duringStatement)
         QCOMPARE(reported, kSlow - 1);
-    QVERIFY(!Global::SharedConnection().isOpen());
+    QVERIFY(!TestRig::SharedConnectionOpen());
     QCOMPARE(ExecutableLogLines().size(), 1);
     QVERIFY(ExecutableLogLines()[0].endsWith("ProgressForm Timer1"));
 

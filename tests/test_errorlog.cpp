@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 const QDateTime kAfternoon(QDate(2026, 3, 9), QTime(14, 5, 7));
 
@@ -35,6 +39,9 @@ private slots:
     void fallbackAppends();
     void besideStaysFirstChoice();
     void neitherWritable();
+    void partlyWrittenLineTakenOut();
+    void systemFolderGoesStraightToTheUser_data();
+    void systemFolderGoesStraightToTheUser();
 };
 
 void TestErrorLog::initTestCase() {
@@ -206,6 +213,50 @@ void TestErrorLog::besideTheExecutable() {
     QCOMPARE(text.count('\n'), 1);
     QFile::remove(log);
     QVERIFY(!QFileInfo::exists(fallbackLog()));
+}
+
+// A line that only partly fits beside the program (here a file size limit
+// stands in for a full disk) is taken out again and written whole, once, in
+// the per-user folder.
+void TestErrorLog::partlyWrittenLineTakenOut() {
+    QTemporaryDir beside;
+    QVERIFY(QDir(beside.path()).mkpath("Logs"));
+    const QByteArray earlier(1000, 'x');
+    {
+        QFile log(beside.path() + "/Logs/Error.log");
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QCOMPARE(log.write(earlier), earlier.size());
+    }
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // Past the limit a write is cut short (or refused with SIGXFSZ, ignored here).
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = earlier.size() + 10;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    mError::LogErrorAt(beside.path(), kAfternoon, 5, "a description longer than ten bytes", "S");
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previousHandler);
+    QCOMPARE(readAll(beside.path() + "/Logs/Error.log"), earlier);
+    QCOMPARE(readAll(fallbackLog()),
+             QByteArray("2026-03-09 14:05:07 5 a description longer than ten bytesS\r\n"));
+}
+
+void TestErrorLog::systemFolderGoesStraightToTheUser_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("/usr/bin") << "/usr/bin";
+    QTest::newRow("/usr/local/bin") << "/usr/local/bin";
+    QTest::newRow("/bin") << "/bin";
+}
+
+// An installed program writes no Logs folder into the system's folders,
+// even when run by root, who could.
+void TestErrorLog::systemFolderGoesStraightToTheUser() {
+    QFETCH(QString, folder);
+    const bool existed = QFileInfo::exists(folder + "/Logs");
+    mError::LogErrorAt(folder, kAfternoon, 4, "installed", "S");
+    QCOMPARE(QFileInfo::exists(folder + "/Logs"), existed);
+    QCOMPARE(readAll(fallbackLog()), QByteArray("2026-03-09 14:05:07 4 installedS\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestErrorLog)

@@ -104,7 +104,7 @@ void TestHostile::cleanup() {
     driver.reset();
     const QStringList left = CloseWindowsLeftOpen();
     QVERIFY2(left.isEmpty(), qPrintable("window left open: " + left.join(", ")));
-    QVERIFY2(!Global::SharedConnection().isOpen(), "the connection was left open");
+    QVERIFY2(!TestRig::SharedConnectionOpen(), "the connection was left open");
 }
 
 // Each text goes in by a run and comes back, base text plus number, both in

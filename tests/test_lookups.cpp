@@ -50,7 +50,7 @@ void TestLookups::init() {
 }
 
 void TestLookups::cleanup() {
-    QVERIFY2(!Global::SharedConnection().isOpen(), "the connection was left open");
+    QVERIFY2(!TestRig::SharedConnectionOpen(), "the connection was left open");
     for (const char *button : {"cmdGetFreeID", "cmdLoadLastPathes"})
         QVERIFY2(driver->Child(button)->isEnabled(), button);
     driver.reset();

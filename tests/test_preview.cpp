@@ -103,7 +103,7 @@ void TestPreview::init() {
 
 // Fails a test that leaves a window open or the connection open.
 void TestPreview::cleanup() {
-    const bool open = Global::SharedConnection().isOpen();
+    const bool open = TestRig::SharedConnectionOpen();
     const bool enabled = driver->Child("cmdPreview")->isEnabled();
     driver.reset();
     const QStringList left = CloseWindowsLeftOpen();

@@ -1,7 +1,7 @@
 // The progress window as the run drives it through RunView: the bar's bounds
-// and values (order, single precision, drawing), and how often the run lets
-// events through: once a frame, so that Abort, Escape and the close box stop
-// the run within a frame and a statement while the bar keeps being drawn.
+// and values (order, single precision, drawing), and Abort, Escape and the
+// close box stopping a run on the database thread after its statement under way.
+#include "db/DbThread.h"
 #include "forms/progress/ArchiveProgressBar.h"
 #include "forms/progress/ProgressForm.h"
 #include "run/RunParams.h"
@@ -11,8 +11,8 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -23,24 +23,6 @@ struct Step {
     QString name;
     float min, max, value;
     bool operator==(const Step &) const = default;
-};
-
-// Counts paints of one widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-    QList<qint64> paintedAt; // loop iteration of each paint
-    qint64 iteration = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            paintedAt << iteration;
-        }
-        return false;
-    }
 };
 
 // Stands in for one statement: at least this long, never shorter.
@@ -65,10 +47,8 @@ private slots:
     void boundsInOrderAndSinglePrecision();
     void drawnValue_data();
     void drawnValue();
-    void yieldsOncePerFrame();
-    void stopWithinAFrameAndAStatement_data();
-    void stopWithinAFrameAndAStatement();
-    void barDrawnEveryFrame();
+    void stopAfterTheStatementUnderWay_data();
+    void stopAfterTheStatementUnderWay();
 
 private:
     ArchiveProgressBar *bar() const { return form->findChild<ArchiveProgressBar *>("pb1"); }
@@ -166,108 +146,44 @@ void TestProgress::drawnValue() {
     QCOMPARE(bar()->value(), steps);
 }
 
-// The first yield of a run lets events through; the next ones only once a
-// frame has passed since.
-void TestProgress::yieldsOncePerFrame() {
-    form->show();
-    RunView &view = *form;
-    int handled = 0;
-    const auto post = [&] {
-        QMetaObject::invokeMethod(
-            this, [&] { ++handled; }, Qt::QueuedConnection);
-    };
-    post();
-    QElapsedTimer clock;
-    clock.start();
-    view.Yield();
-    QCOMPARE(handled, 1);
-    post();
-    view.Yield();
-    if (clock.elapsed() < ArchiveProgressBar::kFrameMs)
-        QCOMPARE(handled, 1);
-    QThread::msleep(ArchiveProgressBar::kFrameMs);
-    view.Yield();
-    QCOMPARE(handled, 2);
-}
-
-void TestProgress::stopWithinAFrameAndAStatement_data() {
+void TestProgress::stopAfterTheStatementUnderWay_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Abort") << "Abort";
     QTest::newRow("Escape") << "Escape";
     QTest::newRow("close box") << "close box";
 }
 
-// A loop as the run's: the flag before each number, a yield, a statement of at
-// least 1 ms. A stop request is seen after at most a frame's worth of
-// statements and the one under way, and the window stays open.
-void TestProgress::stopWithinAFrameAndAStatement() {
+// A loop as the run's, on the database thread: the flag before each number,
+// a statement of 1 ms. The window handles the request at once, the loop sees
+// it before its next number, and the window stays open meanwhile.
+void TestProgress::stopAfterTheStatementUnderWay() {
     QFETCH(QString, how);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    RunView &view = *form;
-    constexpr int kStatementUs = 1000;
-    constexpr int kRequestAt = 50;
-    const RunParameters &params = Global::RunParams();
-    int number = 0;
-    for (; number < 10000 && !params.AbortRequested; ++number) {
-        if (number == kRequestAt) {
-            QMetaObject::invokeMethod(
-                form.get(),
-                [&] {
-                    if (how == QLatin1String("Abort"))
-                        QTest::mouseClick(form->findChild<QPushButton *>("cmdAbort"),
-                                          Qt::LeftButton);
-                    else if (how == QLatin1String("Escape"))
-                        QTest::keyClick(form.get(), Qt::Key_Escape);
-                    else
-                        form->close();
-                },
-                Qt::QueuedConnection);
+    std::atomic<int> done{0};
+    bool finished = false;
+    DbThread::Post(form.get(), [&](const DbThread::Reply &reply) {
+        const RunParameters &params = Global::RunParams();
+        for (int number = 0; number < 100000 && !params.AbortRequested; ++number) {
+            statement(1000);
+            done.store(number + 1);
         }
-        view.Yield();
-        statement(kStatementUs);
-    }
-    QVERIFY2(params.AbortRequested, "the request was never seen");
+        reply([&finished] { finished = true; });
+    });
+    QTRY_VERIFY(done.load() >= 20);
+    if (how == QLatin1String("Abort"))
+        QTest::mouseClick(form->findChild<QPushButton *>("cmdAbort"), Qt::LeftButton);
+    else if (how == QLatin1String("Escape"))
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    else
+        form->close();
+    const int atRequest = done.load();
+    QVERIFY(Global::RunParams().AbortRequested);
     QVERIFY(form->isVisible());
-    // Statements after the request: those of one frame, and the one under way.
-    const int after = number - kRequestAt;
-    QVERIFY2(after <= ArchiveProgressBar::kFrameMs * 1000 / kStatementUs + 1,
-             qPrintable(QString::number(after)));
-}
-
-// Set for every number, drawn once a frame: never two drawings within a frame,
-// and never more than a frame's worth of numbers without one.
-void TestProgress::barDrawnEveryFrame() {
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    RunView &view = *form;
-    PaintCounter counter(bar());
-    constexpr int kStatementUs = 200;
-    constexpr qint32 kLast = 1500;
-    view.SetBarBounds(1, kLast);
-    QElapsedTimer clock;
-    clock.start();
-    for (qint32 id = 1; id <= kLast; ++id) {
-        counter.iteration = id;
-        view.Yield();
-        statement(kStatementUs);
-        view.SetBarValue(id);
-    }
-    const qint64 elapsedMs = clock.elapsed();
-    QVERIFY2(counter.paints <= elapsedMs / ArchiveProgressBar::kFrameMs + 2,
-             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(elapsedMs)));
-    // A frame holds at most this many statements; the next yield draws.
-    const qint64 perFrame = ArchiveProgressBar::kFrameMs * 1000 / kStatementUs + 2;
-    qint64 previous = 0;
-    for (const qint64 at : std::as_const(counter.paintedAt)) {
-        QVERIFY2(at - previous <= perFrame,
-                 qPrintable(QStringLiteral("no drawing from %1 to %2").arg(previous).arg(at)));
-        previous = at;
-    }
-    QVERIFY(kLast - previous <= perFrame);
-    // And it ends on the last number.
-    QTRY_COMPARE(bar()->text(), NumberText(kLast));
-    QCOMPARE(bar()->value(), ArchiveProgressBar::kSteps);
+    QTRY_VERIFY(finished);
+    // Only the statement under way when the request came.
+    QVERIFY2(done.load() - atRequest <= 1,
+             qPrintable(QStringLiteral("%1 after the request").arg(done.load() - atRequest)));
 }
 
 QTEST_MAIN(TestProgress)

@@ -23,9 +23,8 @@ public:
     QList<qint32> values;
     QString caption = QStringLiteral("Progress");
     QString completion, failure;
-    int yields = 0;
-    // Runs at every yield, as a click on Abort would.
-    std::function<void(int)> onYield;
+    // Runs at every number reached, as a click on Abort would.
+    std::function<void(qint32)> onValue;
 
     void DisableTimer() override { calls << "DisableTimer"; }
     QString Caption() const override { return caption; }
@@ -33,11 +32,10 @@ public:
     void SetBarBounds(qint32 startID, qint32 stopID) override {
         calls << QStringLiteral("SetBarBounds %1 %2").arg(startID).arg(stopID);
     }
-    void SetBarValue(qint32 archiveID) override { values << archiveID; }
-    void Yield() override {
-        ++yields;
-        if (onYield)
-            onYield(yields);
+    void SetBarValue(qint32 archiveID) override {
+        values << archiveID;
+        if (onValue)
+            onValue(archiveID);
     }
     void ShowCompletion(const QString &message) override { completion = message; }
     void ShowFailure(const QString &message) override { failure = message; }
@@ -67,7 +65,7 @@ class TestRangeRun : public QObject {
 private slots:
     void initTestCase() { TestRig::SetUp(); }
     void init();
-    void cleanup() { QVERIFY(!Global::SharedConnection().isOpen()); }
+    void cleanup() { QVERIFY(!TestRig::SharedConnectionOpen()); }
 
     void wholeRange_data();
     void wholeRange();
@@ -80,7 +78,8 @@ private slots:
 void TestRangeRun::init() {
     TestRig::ResetTable();
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/Logs/Error.log"));
-    Global::SetConnectionString(Global::ConnectionString(TestRig::ServerName()));
+    TestRig::OnDbThread(
+        [] { Global::SetConnectionString(Global::ConnectionString(TestRig::ServerName())); });
 }
 
 void TestRangeRun::wholeRange_data() {
@@ -101,7 +100,7 @@ void TestRangeRun::wholeRange() {
         TestRig::SeedRows(from, to);
     setRun(insert, from, to);
     RecordingView view;
-    RangeRun(view);
+    TestRig::OnDbThread([&] { RangeRun(view); });
 
     const qint64 count = qint64(to) - from + 1;
     QCOMPARE(view.completion,
@@ -116,7 +115,6 @@ void TestRangeRun::wholeRange() {
     QCOMPARE(view.values.size(), count);
     QCOMPARE(view.values.first(), from);
     QCOMPARE(view.values.last(), to);
-    QCOMPARE(view.yields, count);
     const QList<TestRig::Row> rows = TestRig::Rows();
     QCOMPARE(rows.size(), count);
     for (const TestRig::Row &row : rows) {
@@ -125,18 +123,18 @@ void TestRangeRun::wholeRange() {
     }
 }
 
-// Abort during the third yield: the third statement still completes.
+// Abort as the third number is reached: no statement follows it.
 void TestRangeRun::abortStopsAfterCurrentNumber() {
     setRun(true, 1, 10);
     RecordingView view;
-    view.onYield = [](int yields) {
-        if (yields == 3)
+    view.onValue = [](qint32 id) {
+        if (id == 3)
             Global::RunParams().AbortRequested = true;
     };
-    RangeRun(view);
+    TestRig::OnDbThread([&] { RangeRun(view); });
     QCOMPARE(view.completion, QStringLiteral("3 ArchivePathes successfully inserted."));
     QCOMPARE(TestRig::Rows().size(), 3);
-    QCOMPARE(view.yields, 3);
+    QCOMPARE(view.values.size(), 3);
 }
 
 // A run whose abort flag is already set executes nothing, but still opens
@@ -145,15 +143,17 @@ void TestRangeRun::abortAlreadySet() {
     setRun(true, 1, 10);
     Global::RunParams().AbortRequested = true;
     RecordingView view;
-    RangeRun(view);
+    TestRig::OnDbThread([&] { RangeRun(view); });
     QCOMPARE(view.completion, QStringLiteral("0 ArchivePathes successfully inserted."));
     QVERIFY(view.values.isEmpty());
     QCOMPARE(TestRig::Rows().size(), 0);
 
     TestRig::Unreachable unreachable;
-    Global::SetConnectionString(Global::ConnectionString(unreachable.ServerName()));
     RecordingView refused;
-    RangeRun(refused);
+    TestRig::OnDbThread([&] {
+        Global::SetConnectionString(Global::ConnectionString(unreachable.ServerName()));
+        RangeRun(refused);
+    });
     QVERIFY2(
         refused.failure.startsWith("0 ArchivePathes successfully inserted.\n\nConnection failed: "),
         qPrintable(refused.failure));
@@ -164,7 +164,7 @@ void TestRangeRun::refusedNumberCarriesNativeError() {
     TestRig::RefuseNumber(3);
     setRun(true, 1, 5);
     RecordingView view;
-    RangeRun(view);
+    TestRig::OnDbThread([&] { RangeRun(view); });
     QVERIFY2(
         view.failure.startsWith("2 ArchivePathes successfully inserted.\n\nArchive 3 failed: "),
         qPrintable(view.failure));
@@ -195,7 +195,7 @@ void TestRangeRun::serverReceivesStatementsVerbatim() {
         params.Blank[2] = true;
         const qsizetype mark = TestRig::ServerLogMark();
         RecordingView view;
-        RangeRun(view);
+        TestRig::OnDbThread([&] { RangeRun(view); });
         QVERIFY2(view.failure.isEmpty(), qPrintable(view.failure));
 
         QStringList expected;

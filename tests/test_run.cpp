@@ -60,7 +60,7 @@ void TestRun::init() {
 
 // Fails a test that leaves a window open or the connection open.
 void TestRun::cleanup() {
-    const bool open = Global::SharedConnection().isOpen();
+    const bool open = TestRig::SharedConnectionOpen();
     driver.reset();
     const QStringList left = CloseWindowsLeftOpen();
     QVERIFY2(left.isEmpty(), qPrintable("window left open: " + left.join(", ")));

@@ -73,10 +73,13 @@ void TestSettings::storeAndReload() {
 
 void TestSettings::configureSetsStringAndRemembers() {
     ConfigureConnection("nowhere");
-    QCOMPARE(Global::SharedConnection().databaseName(), Global::ConnectionString("nowhere"));
+    ON_DB_THREAD({
+        QCOMPARE(Global::SharedConnection().databaseName(), Global::ConnectionString("nowhere"));
+    });
     QCOMPARE(ServerSetting::Read(), QStringLiteral("nowhere"));
     ConfigureConnection("");
-    QCOMPARE(Global::SharedConnection().databaseName(), Global::ConnectionString(""));
+    ON_DB_THREAD(
+        { QCOMPARE(Global::SharedConnection().databaseName(), Global::ConnectionString("")); });
     QCOMPARE(ServerSetting::Read(), QString());
 }
 

@@ -2,13 +2,17 @@
 // failure logged or reported, and the window handles its events meanwhile.
 // The TDS test server goes silent on request; PostgreSQL is made slow by a
 // trigger, since a stopped PostgreSQL is not bounded by any psqlODBC setting.
+#include "db/DbThread.h"
+#include "db/ServerSetting.h"
 #include "db/SharedConnection.h"
 #include "db/Timeouts.h"
 #include "rig/FormDriver.h"
+#include "rig/SilentServer.h"
 #include "rig/TestRig.h"
 #include "sql/RunParameters.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -52,7 +56,9 @@ private slots:
     void silentLookup_data();
     void silentLookup();
     void silentMidRun();
-    void lookupDuringAnotherLogin();
+    void oneServerWorkAtATime();
+    void runGoesToTheServerInTheBox();
+    void silentLoginsDoNotPileUp();
 
 private:
     std::unique_ptr<FormDriver> driver;
@@ -77,7 +83,7 @@ void TestSilent::cleanup() {
     driver.reset();
     const QStringList left = CloseWindowsLeftOpen();
     QVERIFY2(left.isEmpty(), qPrintable("window left open: " + left.join(", ")));
-    QVERIFY(!Global::SharedConnection().isOpen());
+    QVERIFY(!TestRig::SharedConnectionOpen());
 }
 
 void TestSilent::silentLogin_data() {
@@ -184,21 +190,109 @@ void TestSilent::silentMidRun() {
         QCOMPARE(rows[i].archivePath.toString(), QStringLiteral("new%1").arg(i + 1));
 }
 
-// A second lookup clicked while the first one's slow login is waited for
-// waits for that same login: both fill their boxes, nothing fails.
-void TestSilent::lookupDuringAnotherLogin() {
+// While a lookup's login is under way (the server answers it slowly), the
+// other lookup, Preview and Start do nothing and the server box takes no
+// text: one piece of work at a time, on the server it was meant for. After
+// it each is back as it was, and the focus too.
+void TestSilent::oneServerWorkAtATime() {
     if (!tds())
         QSKIP("only the TDS test server can answer a login slowly");
     TestRig::SeedRows(1, 4);
-    TestRig::SetServerFaults({"slow_login_ms=800"});
-    QTimer::singleShot(300, &driver->Form(), [this] { driver->Click("cmdLoadLastPathes"); });
-    driver->Click("cmdGetFreeID");
+    TestRig::SetServerFaults({"slow_login_ms=1500"});
+    driver->SetText("txtArchivePath", "p");
+    driver->SetText("txtIDStop", "3");
+    const QStringList buttons{"cmdProcess", "cmdPreview", "cmdGetFreeID", "cmdLoadLastPathes"};
+    auto *server = driver->Child<QLineEdit>("txtServer");
+    const QString before = server->text();
+    driver->Child("cmdGetFreeID")->setFocus();
+    driver->Press("cmdGetFreeID");
+    QVERIFY(driver->Form().ServerWorkUnderWay());
+    for (const QString &button : buttons)
+        QVERIFY2(!driver->Child(qPrintable(button))->isEnabled(), qPrintable(button));
+    QVERIFY(server->isReadOnly());
+    QTest::keyClicks(server, "elsewhere");
+    for (const char *button : {"cmdLoadLastPathes", "cmdPreview", "cmdProcess"})
+        driver->Press(button);
+    driver->WaitForServerWork();
+
+    QCOMPARE(server->text(), before);
     QCOMPARE(driver->Text("txtIDStart"), QStringLiteral("5"));
-    QCOMPARE(driver->Text("txtArchivePath"), QStringLiteral("old4"));
-    QCOMPARE(driver->Text("txtMirrorUNC"), QStringLiteral("old4"));
+    QCOMPARE(driver->Text("txtArchivePath"), QStringLiteral("p"));
+    QCOMPARE(TestRig::Rows().size(), 4);
+    QVERIFY(driver->Answerer().boxes.isEmpty());
     QCOMPARE(ExecutableLogLines(), QStringList());
-    QVERIFY(driver->Child("cmdGetFreeID")->isEnabled());
-    QVERIFY(driver->Child("cmdLoadLastPathes")->isEnabled());
+    for (const QString &button : buttons)
+        QVERIFY2(driver->Child(qPrintable(button))->isEnabled(), qPrintable(button));
+    QVERIFY(!server->isReadOnly());
+    QCOMPARE(driver->Form().focusWidget(), driver->Child("cmdGetFreeID"));
+}
+
+// An operator starts a lookup on server A, whose login is slow, then turns
+// to server B and presses Start. Nothing may reach A but the lookup; once
+// the lookup is over, the run goes to B.
+void TestSilent::runGoesToTheServerInTheBox() {
+    if (!tds())
+        QSKIP("only the TDS test server can answer a login slowly");
+    TestRig::SecondTdsServer b;
+    TestRig::SeedRows(1, 4);
+    TestRig::SetServerFaults({"slow_login_ms=1500"});
+    auto *server = driver->Child<QLineEdit>("txtServer");
+    const auto turnToB = [&] {
+        server->setFocus();
+        server->selectAll();
+        QTest::keyClicks(server, b.ServerName());
+        driver->SetText("txtArchivePath", "new");
+        driver->SetText("txtIDStart", "1");
+        driver->SetText("txtIDStop", "3");
+        driver->Press("cmdProcess");
+    };
+    bool turned = false;
+    QTimer::singleShot(600, &driver->Form(), [&] {
+        turnToB();
+        turned = true;
+    });
+    driver->Click("cmdGetFreeID");
+    QVERIFY(turned);
+    // The lookup answered for A, into the form meant for A.
+    QCOMPARE(server->text(), TestRig::ServerName());
+    QCOMPARE(driver->Text("txtIDStart"), QStringLiteral("5"));
+    QCOMPARE(TestRig::Rows().size(), 4);
+    QCOMPARE(b.RowCount(), 0);
+
+    TestRig::SetServerFaults({});
+    turnToB();
+    driver->WaitForServerWork();
+    QCOMPARE(driver->Answerer().boxes.size(), 1);
+    QCOMPARE(driver->Answerer().boxes[0].text,
+             QStringLiteral("3 ArchivePathes successfully inserted."));
+    QCOMPARE(b.RowCount(), 3);
+    QCOMPARE(TestRig::Rows().size(), 4);
+    QCOMPARE(ServerSetting::Read(), b.ServerName());
+}
+
+// Lookups against a port that never answers, one after another: each is
+// given up on in time and logged, and the threads left in the driver end by
+// themselves instead of piling up.
+void TestSilent::silentLoginsDoNotPileUp() {
+    if (!tds())
+        QSKIP("FreeTDS's own login timeout is what ends the threads left behind");
+    constexpr int kLookups = 20;
+    const SilentServer silent;
+    driver->SetText("txtServer", QStringLiteral("127.0.0.1,%1").arg(silent.Port()));
+    Timeouts::SetForTests(1, kQuerySeconds);
+    int most = 0;
+    for (int i = 0; i < kLookups; ++i) {
+        driver->Click("cmdGetFreeID");
+        most = qMax(most, DbThread::Abandoned());
+    }
+    Timeouts::SetForTests(kLoginSeconds, kQuerySeconds);
+    const QStringList log = ExecutableLogLines();
+    QCOMPARE(log.size(), kLookups);
+    for (const QString &line : log)
+        QVERIFY2(line.contains("Login timeout expired"), qPrintable(line));
+    QVERIFY2(most <= 3, qPrintable(QStringLiteral("%1 threads stuck at once").arg(most)));
+    QTRY_VERIFY_WITH_TIMEOUT(DbThread::Abandoned() <= 1, 5000);
+    qInfo("at most %d threads stuck at once; %d left", most, DbThread::Abandoned());
 }
 
 QTEST_MAIN(TestSilent)

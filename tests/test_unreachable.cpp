@@ -48,7 +48,7 @@ void TestUnreachable::lookupIsLogged() {
     QVERIFY(!log[0].contains(QString::fromUtf16(Global::kConnectionPassword)));
     QVERIFY(driver.Answerer().boxes.isEmpty());
     QVERIFY(driver.Child(qPrintable(button))->isEnabled());
-    QVERIFY(!Global::SharedConnection().isOpen());
+    QVERIFY(!TestRig::SharedConnectionOpen());
     QCOMPARE(driver.Text("txtIDStart"), QStringLiteral("keep"));
     QCOMPARE(ServerSetting::Read(), TestRig::Unreachable().ServerName());
 }
@@ -66,7 +66,7 @@ void TestUnreachable::runReportsConnectionFailure() {
         qPrintable(boxes[0].text));
     QVERIFY2(boxes[0].text.contains("FreeTDS"), qPrintable(boxes[0].text));
     QCOMPARE(ExecutableLogLines().size(), 1);
-    QVERIFY(!Global::SharedConnection().isOpen());
+    QVERIFY(!TestRig::SharedConnectionOpen());
 }
 
 QTEST_MAIN(TestUnreachable)

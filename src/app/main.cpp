@@ -1,5 +1,9 @@
 #include "app/CommandLine.h"
+#include "db/DbThread.h"
 #include "forms/main/MainForm.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[]) {
     const CommandLine::Outcome outcome = CommandLine::Handle(argc, argv);
@@ -9,7 +13,17 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Velmoor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velmoor.Velmoor"));
     const auto app = CommandLine::OpenApplication(argc, argv);
-    MainForm form;
-    form.show();
-    return app->exec();
+    int exitCode = 0;
+    {
+        MainForm form;
+        form.show();
+        exitCode = app->exec();
+    }
+    // A database thread still inside the driver (a login given up on) must
+    // not hold the end up, nor see the process torn down under it.
+    if (!DbThread::Shutdown()) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "db/Lookups.h"
 
+#include "db/DbThread.h"
 #include "db/SharedConnection.h"
 #include "sql/PathColumns.h"
 #include "sql/Queries.h"
@@ -36,6 +37,7 @@ std::optional<DbFailure> firstRow(const QString &statement, QVariantList &values
 } // namespace
 
 std::optional<DbFailure> NextFreeID(qint32 &next) {
+    DbThread::AssertCurrent("Lookups::NextFreeID");
     QVariantList row;
     if (auto failure = firstRow(QLatin1String(Queries::kMaxId), row))
         return failure;
@@ -56,6 +58,7 @@ std::optional<DbFailure> NextFreeID(qint32 &next) {
 }
 
 std::optional<DbFailure> LastPathes(const std::function<void(int, const QString &)> &write) {
+    DbThread::AssertCurrent("Lookups::LastPathes");
     QVariantList row;
     if (auto failure = firstRow(Queries::LastPathes(), row))
         return failure;

@@ -1,11 +1,13 @@
 #include "db/RangeRows.h"
 
+#include "db/DbThread.h"
 #include "db/SharedConnection.h"
 #include "sql/Queries.h"
 
 namespace RangeRows {
 
 std::optional<DbFailure> Count(qint32 startID, qint32 stopID, qint64 &count) {
+    DbThread::AssertCurrent("RangeRows::Count");
     std::optional<QVariantList> row;
     if (const QSqlError error =
             Global::QueryFirstRow(Queries::RangeRowCount(startID, stopID), &row);

@@ -11,20 +11,23 @@
 #include <optional>
 
 // The one database connection of the process and the frame around its use:
-// configure, open, work, close. Failures are returned, never shown.
+// configure, open, work, close. Failures are returned, never shown. All of it
+// runs on the database thread (DbThread), and each call checks that it does.
 namespace Global {
 
-// Created on first use, kept until the process ends (or until a login that
-// never answered is abandoned: then the next use gets a fresh one).
+// Created on first use, kept until the database thread ends (a thread given
+// up on in a login keeps its own; the next thread gets a fresh one).
 QSqlDatabase SharedConnection();
 
 // Only possible while the connection is closed.
 void SetConnectionString(const QString &connectionString);
 
-// Opens when, and only when, closed; yields to pending events once first.
-// The login runs beside the event loop, so the window stays responsive, and
-// gives up after the login timeout even where the driver would wait on.
+// Opens when, and only when, closed. The window gives up on a login that
+// does not end within the login timeout; this then reports that failure.
 QSqlError OpenConnection();
+
+// The failure of a login the window gave up on.
+QSqlError LoginTimeoutError();
 
 // Closes when, and only when, open.
 QSqlError CloseConnection();

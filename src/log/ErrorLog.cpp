@@ -28,11 +28,38 @@ bool appendTo(const QString &base, const QByteArray &line, bool wholePath) {
             QDir().mkdir(folder);
     }
     QFile file(folder + QStringLiteral("/Error.log"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered: the line goes out in one write, whose result tells all.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
-    const bool written = file.write(line) == line.size();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    const qint64 before = file.size();
+    if (file.write(line) == line.size())
+        return true;
+    // Part of the line got in (a full disk, a size limit): take it out again,
+    // so that the line stands whole in one place only.
+    file.resize(before);
+    return false;
+}
+
+// A program installed for all users lies in a folder of the system: a log
+// there would be made by whoever runs it as root, and fail for everyone else.
+bool inSystemFolder(const QString &folder) {
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QStringList system;
+#ifdef Q_OS_WIN
+    for (const char *name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        if (const QString root = qEnvironmentVariable(name); !root.isEmpty())
+            system << QDir::cleanPath(QDir::fromNativeSeparators(root));
+    }
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    system << QStringLiteral("/usr") << QStringLiteral("/bin") << QStringLiteral("/sbin");
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    for (const QString &root : std::as_const(system)) {
+        if (path.compare(root, cs) == 0 || path.startsWith(root + u'/', cs))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -57,7 +84,7 @@ void LogErrorAt(const QString &baseFolder, const QDateTime &now, qint32 number,
                 const QString &description, const QString &source) {
     const QByteArray line =
         (LogLine(now, number, description, source) + QStringLiteral("\r\n")).toLocal8Bit();
-    if (appendTo(baseFolder, line, false))
+    if (!inSystemFolder(baseFolder) && appendTo(baseFolder, line, false))
         return;
     const QString fallback = FallbackFolder();
     // The per-user data folder may not exist yet: it is made as a whole.

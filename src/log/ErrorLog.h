@@ -4,9 +4,11 @@
 #include <QString>
 
 // Append-only failure log "Logs/Error.log" beside the executable. When that
-// cannot be created or written (an installed program's folder belongs to root),
-// the line goes to "Logs/Error.log" in the per-user data folder instead
-// (QStandardPaths::AppLocalDataLocation). Logging never disturbs its caller:
+// cannot be created or written, or the executable lies in a folder of the
+// system (/usr, /bin, /sbin; Program Files on Windows), the line goes to
+// "Logs/Error.log" in the per-user data folder instead
+// (QStandardPaths::AppLocalDataLocation). Each line is written whole or not
+// at all. Logging never disturbs its caller:
 // every failure inside is swallowed, and a line that neither place takes is lost.
 namespace mError {
 

@@ -1,24 +1,29 @@
 #include "run/Preview.h"
 
+#include "db/DbThread.h"
 #include "db/RangeRows.h"
 #include "db/SharedConnection.h"
 #include "sql/Statements.h"
 
 namespace Preview {
 
-Summary Make(const RunParameters &run) {
+Summary Plan(const RunParameters &run, Statements::Literals literals) {
     Summary summary;
     summary.insert = run.InsertMode;
     summary.startID = run.StartID;
     summary.stopID = run.StopID;
     summary.statements = qint64(run.StopID) - qint64(run.StartID) + 1;
-
-    const QSqlError opened = Global::OpenConnection();
-    // As the run builds them, with the literals of the connection opened.
-    const Statements::ForRun statements(run, Global::TextLiterals());
+    const Statements::ForRun statements(run, literals);
     summary.first = statements.Statement(run.StartID);
     summary.last = statements.Statement(run.StopID);
+    return summary;
+}
 
+Summary Make(const RunParameters &run) {
+    DbThread::AssertCurrent("Preview::Make");
+    const QSqlError opened = Global::OpenConnection();
+    // As the run builds them, with the literals of the connection opened.
+    Summary summary = Plan(run, Global::TextLiterals());
     if (opened.isValid()) {
         summary.failure = FailureOf(opened);
     } else {

@@ -2,6 +2,7 @@
 
 #include "db/DbFailure.h"
 #include "sql/RunParameters.h"
+#include "sql/Statements.h"
 
 #include <QString>
 
@@ -25,9 +26,13 @@ struct Summary {
     std::optional<DbFailure> failure;
 };
 
+// What can be told without the server: the range and the two statements,
+// with the literals given.
+Summary Plan(const RunParameters &run, Statements::Literals literals);
+
 // Opens the shared connection (configured by the caller), builds the two
 // statements, counts the rows of the range and closes the connection again.
-// Failures end up in the summary, shown by nobody here.
+// Failures end up in the summary, shown by nobody here. On the database thread.
 Summary Make(const RunParameters &run);
 
 } // namespace Preview

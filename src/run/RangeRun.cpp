@@ -1,6 +1,7 @@
 #include "run/RangeRun.h"
 
 #include "db/DbFailure.h"
+#include "db/DbThread.h"
 #include "db/SharedConnection.h"
 #include "log/ErrorLog.h"
 #include "run/RunParams.h"
@@ -22,27 +23,41 @@ QString doneMessage(const Mode &mode, qint64 count) {
     return NumberText(count) + QLatin1String(mode.doneText);
 }
 
-// Ends a failed run: the rows already written stay, the connection is closed.
-void fail(RunView &view, const QString &done, const QString &what, const DbFailure &failure) {
-    // The failure to report is the one that ended the run, not a later one of the close.
-    (void)Global::CloseConnection();
+const Mode &modeOf(const RunParameters &params) {
+    return params.InsertMode ? kInsert : kUpdate;
+}
+
+// Logs and reports the failure that ended a run.
+void report(RunView &view, const QString &done, const QString &what, const DbFailure &failure) {
     mError::LogError(failure.number, failure.description, QLatin1String(kRunLogSource));
     view.ShowFailure(done + QStringLiteral("\n\n") + what + failure.description);
     view.Unload();
 }
 
+// Ends a failed run: the rows already written stay, the connection is closed.
+void fail(RunView &view, const QString &done, const QString &what, const DbFailure &failure) {
+    // The failure to report is the one that ended the run, not a later one of the close.
+    (void)Global::CloseConnection();
+    report(view, done, what, failure);
+}
+
+const char kConnectionFailed[] = "Connection failed: ";
+
 } // namespace
 
 void RangeRun(RunView &view) {
+    DbThread::AssertCurrent("RangeRun");
     const RunParameters &params = Global::RunParams();
     view.DisableTimer();
     view.SetBarBounds(params.StartID, params.StopID);
 
-    const Mode &mode = params.InsertMode ? kInsert : kUpdate;
+    const Mode &mode = modeOf(params);
     view.SetCaption(view.Caption() + QLatin1String(mode.captionSuffix));
 
     if (const QSqlError error = Global::OpenConnection(); error.isValid()) {
-        fail(view, doneMessage(mode, 0), QStringLiteral("Connection failed: "), FailureOf(error));
+        // Given up on: the window has reported it already.
+        if (!DbThread::GivenUp())
+            fail(view, doneMessage(mode, 0), QLatin1String(kConnectionFailed), FailureOf(error));
         return;
     }
 
@@ -53,8 +68,6 @@ void RangeRun(RunView &view) {
     for (qint64 id = params.StartID; id <= last && !params.AbortRequested; ++id) {
         const qint32 archiveID = static_cast<qint32>(id);
         const QString statement = statements.Statement(archiveID);
-        // Both modes yield, so that Abort is seen in update runs too.
-        view.Yield();
         if (const QSqlError error = Global::ExecuteNoRows(statement); error.isValid()) {
             fail(view, doneMessage(mode, count),
                  QStringLiteral("Archive %1 failed: ").arg(NumberText(id)), FailureOf(error));
@@ -71,4 +84,9 @@ void RangeRun(RunView &view) {
     }
     view.ShowCompletion(doneMessage(mode, count));
     view.Unload();
+}
+
+void RangeRunLoginGivenUp(RunView &view) {
+    report(view, doneMessage(modeOf(Global::RunParams()), 0), QLatin1String(kConnectionFailed),
+           FailureOf(Global::LoginTimeoutError()));
 }

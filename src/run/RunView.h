@@ -3,7 +3,8 @@
 #include <QString>
 
 // What a range run needs of the window that hosts it, so that the run can be
-// driven without the real window in tests and benchmarks.
+// driven without the real window in tests and benchmarks. The run calls it
+// on the database thread: RunRelay carries the calls over to the window.
 class RunView {
 public:
     virtual ~RunView() = default;
@@ -15,8 +16,6 @@ public:
     // The bar runs from the first to the last archive number.
     virtual void SetBarBounds(qint32 startID, qint32 stopID) = 0;
     virtual void SetBarValue(qint32 archiveID) = 0;
-    // Handles pending events: Abort clicks, repaints.
-    virtual void Yield() = 0;
     virtual void ShowCompletion(const QString &message) = 0;
     virtual void ShowFailure(const QString &message) = 0;
     virtual void Unload() = 0;

@@ -5,6 +5,24 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+
+// Set on one thread and read on another: Abort is clicked on the window
+// thread while the run goes on on the database thread. Copies take the value.
+class AbortFlag {
+public:
+    AbortFlag() = default;
+    AbortFlag(const AbortFlag &other) : set_(bool(other)) {}
+    AbortFlag &operator=(const AbortFlag &other) { return *this = bool(other); }
+    AbortFlag &operator=(bool set) {
+        set_.store(set, std::memory_order_relaxed);
+        return *this;
+    }
+    operator bool() const { return set_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> set_{false};
+};
 
 // What Start hands to a run. Texts are kept exactly as typed.
 struct RunParameters {
@@ -18,5 +36,5 @@ struct RunParameters {
     bool InsertMode = false;
     // The "SET, if blank" flags (BlankArchivePath, ...), in the same order.
     std::array<bool, PathColumns::kCount> Blank{};
-    bool AbortRequested = false;
+    AbortFlag AbortRequested;
 };

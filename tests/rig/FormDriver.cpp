@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 FormDriver::FormDriver() : form_(std::make_unique<MainForm>()) {
@@ -16,6 +17,17 @@ FormDriver::FormDriver() : form_(std::make_unique<MainForm>()) {
 }
 
 FormDriver::~FormDriver() = default;
+
+void FormDriver::WaitForServerWork() {
+    // Every wait on a server is bounded: a minute is far past any of them.
+    QElapsedTimer clock;
+    clock.start();
+    while (form_->ServerWorkUnderWay()) {
+        if (clock.elapsed() > 120000)
+            qFatal("work on the server did not end");
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+}
 
 void FormDriver::Start(const QString &from, const QString &to, bool insert) {
     SetText("txtIDStart", from);

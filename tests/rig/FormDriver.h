@@ -28,9 +28,17 @@ public:
     QString Text(const char *box) const { return Child<QLineEdit>(box)->text(); }
     // As a program or a paste puts text in: past the key filter.
     void SetText(const char *box, const QString &text) { Child<QLineEdit>(box)->setText(text); }
+    // Clicks, and waits until work on the server that the click began is over.
     void Click(const char *name, Qt::MouseButton button = Qt::LeftButton) {
+        Press(name, button);
+        WaitForServerWork();
+    }
+    // Clicks and returns at once, with any work on the server still under way.
+    void Press(const char *name, Qt::MouseButton button = Qt::LeftButton) {
         QTest::mouseClick(Child(name), button);
     }
+    // Handles events until no work on the server is under way.
+    void WaitForServerWork();
 
     // Fills the form for a run and presses Start.
     void Start(const QString &from, const QString &to, bool insert);

@@ -1,10 +1,14 @@
 #include "rig/TestRig.h"
 
 #include "db/ConnectionString.h"
+#include "db/DbThread.h"
 #include "db/OdbcStatement.h"
+#include "db/SharedConnection.h"
 #include "sql/Statements.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,6 +130,29 @@ QVariant valueOrNull(const QSqlQuery &query, int column) {
     return query.isNull(column) ? QVariant() : query.value(column);
 }
 } // namespace
+
+void OnDbThread(const std::function<void()> &work) {
+    QEventLoop loop;
+    bool done = false, givenUp = false;
+    QObject context;
+    DbThread::Post(
+        &context,
+        [work, &done](const DbThread::Reply &reply) {
+            work();
+            reply([&done] { done = true; });
+        },
+        [&givenUp] { givenUp = true; });
+    while (!done && !givenUp)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (givenUp)
+        qFatal("the database thread's login was given up on");
+}
+
+bool SharedConnectionOpen() {
+    bool open = false;
+    OnDbThread([&open] { open = Global::SharedConnection().isOpen(); });
+    return open;
+}
 
 Backend CurrentBackend() {
     const QString name = qEnvironmentVariable("VELMOOR_TEST_BACKEND", QStringLiteral("sqlite"));
@@ -267,6 +294,55 @@ void SetServerFaults(const QStringList &switches) {
         qFatal("no TDS test server script");
     if (QProcess::execute(script, QStringList{QStringLiteral("fault"), tdsDir()} + switches) != 0)
         qFatal("the TDS test server script failed to set %s", qPrintable(switches.join(u' ')));
+}
+
+namespace {
+constexpr char kSecondConnection[] = "TestRigSecond";
+
+QString tdsScript() {
+    const QString script = qEnvironmentVariable("VELMOOR_TEST_TDSSCRIPT");
+    if (CurrentBackend() != Backend::FreeTDS || script.isEmpty())
+        qFatal("no TDS test server script");
+    return script;
+}
+} // namespace
+
+SecondTdsServer::SecondTdsServer() : dir_(tempDir().path() + QStringLiteral("/tds2")) {
+    if (QProcess::execute(tdsScript(), {QStringLiteral("start"), dir_}) != 0)
+        qFatal("the second TDS test server did not start");
+    QFile port(dir_ + QStringLiteral("/port"));
+    if (!port.open(QIODevice::ReadOnly))
+        qFatal("the second TDS test server wrote no port");
+    server_ = QStringLiteral("127.0.0.1,%1").arg(QString::fromLatin1(port.readAll()).trimmed());
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(kSecondConnection));
+    db.setDatabaseName(Global::ConnectionString(server_));
+    if (!db.open())
+        qFatal("test rig cannot connect to the second server: %s",
+               qPrintable(db.lastError().text()));
+    QSqlQuery query(db);
+    if (!query.exec(createTable()))
+        qFatal("no table on the second server: %s", qPrintable(query.lastError().text()));
+}
+
+SecondTdsServer::~SecondTdsServer() {
+    QSqlDatabase::database(QLatin1String(kSecondConnection), false).close();
+    QSqlDatabase::removeDatabase(QLatin1String(kSecondConnection));
+    QProcess::execute(tdsScript(), {QStringLiteral("stop"), dir_});
+    QDir(dir_).removeRecursively();
+}
+
+QString SecondTdsServer::ServerName() const {
+    return server_;
+}
+
+qint64 SecondTdsServer::RowCount() {
+    QSqlQuery query(QSqlDatabase::database(QLatin1String(kSecondConnection), false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM tblArchivepathes")) || !query.next())
+        qFatal("rig cannot count the second server's rows: %s",
+               qPrintable(query.lastError().text()));
+    return query.value(0).toLongLong();
 }
 
 qsizetype ServerLogMark() {

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QVariant>
+
+#include <functional>
 
 // Test rig: a real ODBC driver registered under the name "SQL Server" in a
 // private odbcinst.ini, a fresh tblArchivepathes, and settings and HOME kept
@@ -24,6 +27,24 @@ struct Row {
 
 // Call once, before anything touches ODBC or the settings.
 void SetUp();
+
+// Runs WORK on the program's database thread and waits for it, the test's
+// events going on meanwhile. A login the window would give up on fails the
+// test. For tests only: the program itself never waits on that thread.
+void OnDbThread(const std::function<void()> &work);
+
+// Whether the program's shared connection is open, asked on its thread.
+bool SharedConnectionOpen();
+
+// Runs the statements in braces on the database thread; a check that fails
+// there ends the test function too. The rig's own calls stay outside: its
+// connection belongs to the test's thread.
+#define ON_DB_THREAD(...)                                                                          \
+    do {                                                                                           \
+        TestRig::OnDbThread([&] __VA_ARGS__);                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
 
 Backend CurrentBackend();
 QString BackendName();
@@ -86,6 +107,22 @@ private:
 void SetServerFaults(const QStringList &switches);
 qsizetype ServerLogMark();
 QStringList ServerBatchesSince(qsizetype mark);
+
+// FreeTDS only: while alive, a second TDS test server of its own, with an
+// empty tblArchivepathes, beside the one CTest started.
+class SecondTdsServer {
+public:
+    SecondTdsServer();
+    ~SecondTdsServer();
+    SecondTdsServer(const SecondTdsServer &) = delete;
+    SecondTdsServer &operator=(const SecondTdsServer &) = delete;
+    QString ServerName() const;
+    qint64 RowCount();
+
+private:
+    QString dir_;
+    QString server_;
+};
 
 // PostgreSQL only: an immediate shutdown of the server, as a crash leaves it,
 // and its start again (with crash recovery). Each waits until it is done.

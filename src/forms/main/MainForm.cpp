@@ -1,6 +1,7 @@
 #include "forms/main/MainForm.h"
 
 #include "db/ConfigureConnection.h"
+#include "db/DbThread.h"
 #include "db/Lookups.h"
 #include "db/ServerSetting.h"
 #include "db/SharedConnection.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstdio>
@@ -207,32 +207,50 @@ void MainForm::cmdProcess_Click() {
     process();
 }
 
+void MainForm::configure() {
+    ConfigureConnection(txtServer->text());
+}
+
 void MainForm::process() {
     warnIfNoServer();
-    ConfigureConnection(txtServer->text());
+    configure();
     if (const auto message = StartCheck::Apply(startInput(), Global::RunParams())) {
         inform(*message);
         return;
     }
+    beginServerWork();
     ProgressForm progress(this);
     progress.exec();
+    endServerWork(true);
 }
 
 // Start's checks and messages, then what the run would do, with nothing
 // written and the run parameters untouched; its Start is the main Start.
 void MainForm::cmdPreview_Click() {
     warnIfNoServer();
-    ConfigureConnection(txtServer->text());
+    configure();
     const StartCheck::Outcome outcome = StartCheck::Check(startInput(), Global::RunParams());
     if (!outcome.run) {
         inform(outcome.message);
         return;
     }
-    Preview::Summary summary;
-    whileServerWork(cmdPreview, [&] {
-        summary = Preview::Make(*outcome.run);
-        return true;
-    });
+    beginServerWork();
+    const RunParameters run = *outcome.run;
+    DbThread::Post(
+        this,
+        [this, run](const DbThread::Reply &reply) {
+            auto summary = std::make_shared<Preview::Summary>(Preview::Make(run));
+            reply([this, summary] { showPreview(*summary); });
+        },
+        [this, run] {
+            Preview::Summary summary = Preview::Plan(run, Statements::Literals::Plain);
+            summary.failure = FailureOf(Global::LoginTimeoutError());
+            showPreview(summary);
+        });
+}
+
+void MainForm::showPreview(const Preview::Summary &summary) {
+    endServerWork(true);
     if (summary.failure)
         mError::LogError(summary.failure->number, summary.failure->description,
                          QStringLiteral("MainForm ") + cmdPreview->objectName());
@@ -246,13 +264,12 @@ void MainForm::cmdExit_Click() {
     QApplication::quit();
 }
 
-// Exit and the close box alike. In the middle of a lookup, which lets the
-// window's events run while its login goes on, the program ends here: the
-// lookup must not run on against a window that is gone. The remembered
-// server is already on disk by then.
+// Exit and the close box alike. With work on the server under way the
+// program ends here, without waiting for the driver: the remembered server
+// is on disk by then, and the work has nothing the operator must see.
 void MainForm::closeEvent(QCloseEvent *event) {
     QWidget::closeEvent(event);
-    if (serverWorkUnderWay_ > 0)
+    if (serverWorkUnderWay_)
         endProgramAtOnce();
 }
 
@@ -265,51 +282,96 @@ void MainForm::chkUpdate_MouseUp() {
     chkInsert->setChecked(!chkUpdate->isChecked());
 }
 
-// The frame of both lookups: own button off, server checked and remembered,
-// failures logged under "MainForm " and the button's name, connection closed.
-// Work on the server that lets the window's events run while its login goes
-// on: its button is off meanwhile, and Exit ends the program at once.
-// Disabling the button moves the focus on; it comes back to the button when
-// the work leaves it where it was (work returns true).
-void MainForm::whileServerWork(QPushButton *button, const std::function<bool()> &work) {
-    const QScopedValueRollback underWay(serverWorkUnderWay_, serverWorkUnderWay_ + 1);
-    const bool hadFocus = button->hasFocus();
-    button->setEnabled(false);
-    const bool focusStays = work();
-    button->setEnabled(true);
-    if (hadFocus && focusStays)
-        button->setFocus();
+void MainForm::beginServerWork() {
+    Q_ASSERT(!serverWorkUnderWay_);
+    serverWorkUnderWay_ = true;
+    before_.focus = focusWidget();
+    const std::array<QPushButton *, 4> buttons{cmdProcess, cmdPreview, cmdGetFreeID,
+                                               cmdLoadLastPathes};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        before_.enabled[i] = buttons[i]->isEnabled();
+        buttons[i]->setEnabled(false);
+    }
+    before_.serverReadOnly = txtServer->isReadOnly();
+    txtServer->setReadOnly(true);
+    // Turning a button off moves the focus on, to here.
+    before_.focusAfterOff = focusWidget();
 }
 
+void MainForm::endServerWork(bool focusBack) {
+    const std::array<QPushButton *, 4> buttons{cmdProcess, cmdPreview, cmdGetFreeID,
+                                               cmdLoadLastPathes};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setEnabled(before_.enabled[i]);
+    txtServer->setReadOnly(before_.serverReadOnly);
+    // Only where nothing else took the focus meanwhile.
+    if (focusBack && before_.focus && focusWidget() == before_.focusAfterOff)
+        before_.focus->setFocus();
+    serverWorkUnderWay_ = false;
+}
+
+// The frame of both lookups: buttons off, server checked and remembered, the
+// query on the database thread, failures logged under "MainForm " and the
+// button's name, the connection closed.
+template <typename Found>
 void MainForm::runLookup(QPushButton *button,
-                         const std::function<std::optional<DbFailure>()> &lookup) {
-    whileServerWork(button, [&] {
-        // The warning puts the focus on the server box: there it stays.
-        const bool warned = warnIfNoServer();
-        ConfigureConnection(txtServer->text());
-        if (const auto failure = lookup()) {
-            mError::LogError(failure->number, failure->description,
-                             QStringLiteral("MainForm ") + button->objectName());
-            Global::CloseConnection();
-        }
-        return !warned;
-    });
+                         std::function<std::optional<DbFailure>(Found &found)> lookup,
+                         std::function<void(const Found &found)> show) {
+    beginServerWork();
+    // The warning puts the focus on the server box: there it stays.
+    const bool focusBack = !warnIfNoServer();
+    configure();
+    const QString source = QStringLiteral("MainForm ") + button->objectName();
+    const auto done = [this, source, focusBack](const std::optional<DbFailure> &failure) {
+        if (failure)
+            mError::LogError(failure->number, failure->description, source);
+        endServerWork(focusBack);
+    };
+    DbThread::Post(
+        this,
+        [lookup, show, done](const DbThread::Reply &reply) {
+            auto found = std::make_shared<Found>();
+            const std::optional<DbFailure> failure = lookup(*found);
+            if (failure)
+                (void)Global::CloseConnection();
+            // Written before the buttons are on again.
+            reply([show, done, found, failure] {
+                show(*found);
+                done(failure);
+            });
+        },
+        [done] { done(FailureOf(Global::LoginTimeoutError())); });
 }
 
 void MainForm::cmdGetFreeID_Click() {
-    runLookup(cmdGetFreeID, [this] {
-        qint32 next = 0;
-        const auto failure = Lookups::NextFreeID(next);
-        // After the connection is closed and before the button is enabled again.
-        if (!failure)
-            txtIDStart->setText(NumberText(next));
-        return failure;
-    });
+    runLookup<std::optional<qint32>>(
+        cmdGetFreeID,
+        [](std::optional<qint32> &found) {
+            qint32 next = 0;
+            const auto failure = Lookups::NextFreeID(next);
+            if (!failure)
+                found = next;
+            return failure;
+        },
+        [this](const std::optional<qint32> &found) {
+            if (found)
+                txtIDStart->setText(NumberText(*found));
+        });
 }
 
 void MainForm::cmdLoadLastPathes_Click() {
-    runLookup(cmdLoadLastPathes, [this] {
-        return Lookups::LastPathes(
-            [this](int column, const QString &text) { txtPaths[column]->setText(text); });
-    });
+    using Pathes = std::array<std::optional<QString>, PathColumns::kCount>;
+    runLookup<Pathes>(
+        cmdLoadLastPathes,
+        [](Pathes &pathes) {
+            return Lookups::LastPathes(
+                [&pathes](int column, const QString &text) { pathes[column] = text; });
+        },
+        [this](const Pathes &pathes) {
+            // As far as the lookup read them before a failure, as it wrote them.
+            for (std::size_t i = 0; i < PathColumns::kCount; ++i) {
+                if (pathes[i])
+                    txtPaths[i]->setText(*pathes[i]);
+            }
+        });
 }

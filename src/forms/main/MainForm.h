@@ -2,9 +2,11 @@
 
 #include "db/DbFailure.h"
 #include "forms/TwipsLayout.h"
+#include "run/Preview.h"
 #include "run/StartCheck.h"
 #include "sql/PathColumns.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -27,6 +29,10 @@ public:
 
     // The layout factor applied so that no caption is clipped.
     double LayoutScale() const { return scale_; }
+
+    // Whether work on the server (a login, a lookup, Preview's count or a
+    // run) is under way.
+    bool ServerWorkUnderWay() const { return serverWorkUnderWay_; }
 
 private slots:
     void cmdProcess_Click();
@@ -53,9 +59,21 @@ private:
     // Start's work, for both Start buttons: checks, run parameters, progress window.
     void process();
     void inform(const QString &text);
-    // The frame of both lookups around LOOKUP, which also writes its results.
-    void runLookup(QPushButton *button, const std::function<std::optional<DbFailure>()> &lookup);
-    void whileServerWork(QPushButton *button, const std::function<bool()> &work);
+    // Points the connection at the server box's server, before the work
+    // posted next, and remembers it.
+    void configure();
+    // The frame of both lookups: LOOKUP runs on the database thread and fills
+    // FOUND; SHOW writes it into the window.
+    template <typename Found>
+    void runLookup(QPushButton *button,
+                   std::function<std::optional<DbFailure>(Found &found)> lookup,
+                   std::function<void(const Found &found)> show);
+    void showPreview(const Preview::Summary &summary);
+    // While work on the server is under way, one piece at a time: the buttons
+    // that start such work are off and the server box is read-only.
+    // Afterwards each is back as it was, and the focus with it when FOCUSBACK.
+    void beginServerWork();
+    void endServerWork(bool focusBack);
 
     // The path columns' labels first, then those of start, stop, size and server.
     std::array<QLabel *, PathColumns::kCount + 4> Label1{};
@@ -68,5 +86,11 @@ private:
     QPushButton *cmdProcess, *cmdExit, *cmdGetFreeID, *cmdLoadLastPathes;
     QPushButton *cmdPreview;
     double scale_ = 1.0;
-    int serverWorkUnderWay_ = 0;
+    bool serverWorkUnderWay_ = false;
+    // As they were when the work began.
+    struct Before {
+        std::array<bool, 4> enabled{};
+        bool serverReadOnly = false;
+        QPointer<QWidget> focus, focusAfterOff;
+    } before_;
 };

@@ -39,15 +39,6 @@ void ArchiveProgressBar::SetNumber(qint64 number) {
     changed();
 }
 
-bool ArchiveProgressBar::NextFrame() {
-    if (frame_.isValid() && frame_.elapsed() < kFrameMs)
-        return false;
-    frame_.start();
-    if (dirty_)
-        draw();
-    return true;
-}
-
 // Per number only a flag: the drawing waits for the next frame.
 void ArchiveProgressBar::changed() {
     if (dirty_)

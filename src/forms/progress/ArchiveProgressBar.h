@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -29,11 +28,6 @@ public:
     // Its text is made only when the bar is drawn.
     void SetNumber(qint64 number);
 
-    // Once a frame has passed since the last one, draws what changed and
-    // answers true: the caller then lets events through, so that the drawing
-    // reaches the screen. Within the frame it does nothing and answers false.
-    bool NextFrame();
-
     // Steps of the underlying bar; fine enough for any bar width.
     static constexpr int kSteps = 10000;
     // Shortest time between two drawings: about one screen refresh.
@@ -54,7 +48,6 @@ private:
     qint64 number_ = 0;
     bool hasNumber_ = false;
     bool dirty_ = false;
-    QElapsedTimer frame_;
     // Draws the last change when no further frame comes, e.g. after a run.
     QTimer pending_;
 };

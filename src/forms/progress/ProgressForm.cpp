@@ -1,5 +1,6 @@
 #include "forms/progress/ProgressForm.h"
 
+#include "db/DbThread.h"
 #include "forms/CentreOverOwner.h"
 #include "forms/FocusReturn.h"
 #include "forms/Icons.h"
@@ -8,14 +9,15 @@
 #include "forms/progress/ArchiveProgressBar.h"
 #include "run/RangeRun.h"
 #include "run/RunParams.h"
+#include "run/RunRelay.h"
 #include "sql/NumberText.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 constexpr int kClientWidth = 4845;
@@ -28,7 +30,7 @@ ProgressForm::ProgressForm(QWidget *owner)
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       pb1(new ArchiveProgressBar(this)), cmdAbort(new QPushButton(tr("Abort"), this)),
-      Timer1(new QTimer(this)) {
+      Timer1(new QTimer(this)), frame_(new QTimer(this)) {
     setObjectName(QStringLiteral("ProgressForm"));
     setWindowTitle(QStringLiteral("Progress"));
     setWindowIcon(ProgressWindowIcon());
@@ -48,6 +50,8 @@ ProgressForm::ProgressForm(QWidget *owner)
 
     connect(cmdAbort, &QPushButton::clicked, this, &ProgressForm::cmdAbort_Click);
     connect(Timer1, &QTimer::timeout, this, &ProgressForm::Timer1_Timer);
+    frame_->setInterval(ArchiveProgressBar::kFrameMs);
+    connect(frame_, &QTimer::timeout, this, &ProgressForm::ShowReached);
     // Armed from the moment the window is loaded.
     Timer1->start(kTimerInterval);
 }
@@ -76,8 +80,27 @@ void ProgressForm::hideEvent(QHideEvent *event) {
         focusBefore_.Apply();
 }
 
+// The run goes on on the database thread; this window only shows it.
 void ProgressForm::Timer1_Timer() {
-    RangeRun(*this);
+    // At once: a second tick must not start the run again.
+    DisableTimer();
+    DbThread::Post(
+        this,
+        [this, caption = Caption()](const DbThread::Reply &reply) {
+            const auto relay = std::make_shared<RunRelay>(*this, reply, caption);
+            reply([this, relay] { relay_ = relay; });
+            RangeRun(*relay);
+        },
+        [this] { RangeRunLoginGivenUp(*this); });
+    frame_->start();
+}
+
+// At the screen's pace, whatever the pace of the statements.
+void ProgressForm::ShowReached() {
+    if (qint32 archiveID = 0; relay_ && relay_->Reached(&archiveID) && archiveID != shown_) {
+        shown_ = archiveID;
+        SetBarValue(archiveID);
+    }
 }
 
 void ProgressForm::cmdAbort_Click() {
@@ -109,14 +132,6 @@ void ProgressForm::SetBarValue(qint32 archiveID) {
     pb1->SetNumber(archiveID);
 }
 
-// Once a frame, at the bar's pace: often enough for Abort, Escape, the close
-// box and the bar's drawing, and rare enough to cost the run next to nothing.
-// The first call of a showing always lets events through.
-void ProgressForm::Yield() {
-    if (pb1->NextFrame())
-        QCoreApplication::processEvents();
-}
-
 void ProgressForm::ShowCompletion(const QString &message) {
     ShowMessage(this, QMessageBox::Information, message);
 }
@@ -126,6 +141,7 @@ void ProgressForm::ShowFailure(const QString &message) {
 }
 
 void ProgressForm::Unload() {
+    frame_->stop();
     unloading_ = true;
     done(QDialog::Accepted);
 }

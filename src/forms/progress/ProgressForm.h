@@ -6,13 +6,18 @@
 
 #include <QDialog>
 
+#include <memory>
+#include <optional>
+
 class ArchiveProgressBar;
+class RunRelay;
 class QPushButton;
 class QTimer;
 
-// The modal window that hosts one range run: the first tick of Timer1 runs
-// it, Abort (or the close box, or Escape) asks it to stop before its next
-// number, and the run unloads the window when it has reported.
+// The modal window that hosts one range run: the first tick of Timer1 hands
+// it to the database thread, Abort (or the close box, or Escape) asks it to
+// stop before its next number, and the run unloads the window when it has
+// reported. Its RunView calls arrive on the window thread through a RunRelay.
 class ProgressForm : public QDialog, public RunView {
     Q_OBJECT
 
@@ -28,7 +33,6 @@ public:
     void SetCaption(const QString &caption) override;
     void SetBarBounds(qint32 startID, qint32 stopID) override;
     void SetBarValue(qint32 archiveID) override;
-    void Yield() override;
     void ShowCompletion(const QString &message) override;
     void ShowFailure(const QString &message) override;
     void Unload() override;
@@ -42,6 +46,7 @@ protected:
 private slots:
     void Timer1_Timer();
     void cmdAbort_Click();
+    void ShowReached();
 
 private:
     QList<Placement> placements() const;
@@ -49,6 +54,10 @@ private:
     ArchiveProgressBar *pb1;
     QPushButton *cmdAbort;
     QTimer *Timer1;
+    // Draws the number the run reached, once a frame.
+    QTimer *frame_;
+    std::shared_ptr<RunRelay> relay_;
+    std::optional<qint32> shown_;
     bool unloading_ = false;
     // The owner's window and focus as they were when the run began.
     FocusReturn focusBefore_;

@@ -1,0 +1,262 @@
+#include "db/DbThread.h"
+
+#include "db/SharedConnection.h"
+#include "db/Timeouts.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// The hand-overs between the threads go through std::mutex, not through
+// Qt's event queue alone: queued calls carry no data here, only a wake-up,
+// so that a thread checker sees every hand-over.
+namespace DbThread {
+
+namespace {
+constexpr char kConnectionName[] = "Velmoor";
+
+// A login's state and its number in one value, so that a deadline meant for
+// one login can never give up on a later one.
+enum LoginState { kIdle = 0, kWaiting = 1, kGivenUp = 2 };
+constexpr int state(int login) {
+    return login & 3;
+}
+constexpr int withState(int login, LoginState s) {
+    return (login & ~3) | s;
+}
+
+struct Job : std::enable_shared_from_this<Job> {
+    std::function<void(const Reply &)> work;
+    int workerId = 0;
+    std::atomic<int> login{kIdle};
+
+    // The window thread's side.
+    QPointer<QObject> context;
+    std::function<void()> loginGivenUp;
+    bool draining = false;
+
+    std::mutex mutex;
+    std::deque<std::function<void()>> replies;
+};
+
+struct Worker {
+    int id = 0;
+    QString connectionName;
+    std::thread thread;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> queue;
+    bool busy = false;
+    bool quit = false;
+    bool abandoned = false;
+};
+
+// The window thread's: the thread that serves now, and the object its
+// queued calls and deadlines run on.
+Worker *live = nullptr;
+QObject *dispatcher = nullptr;
+int workerIds = 0;
+std::atomic<int> abandonedThreads{0};
+
+thread_local Worker *thisWorker = nullptr;
+thread_local Job *thisJob = nullptr;
+
+// On the window thread: hands each reply of JOB to its context, in order.
+// A reply that runs a nested event loop (a message box) holds the rest back
+// until it returns.
+void drain(const std::shared_ptr<Job> &job) {
+    if (job->draining)
+        return;
+    job->draining = true;
+    for (;;) {
+        std::function<void()> reply;
+        {
+            const std::lock_guard lock(job->mutex);
+            if (job->replies.empty())
+                break;
+            reply = std::move(job->replies.front());
+            job->replies.pop_front();
+        }
+        if (job->context && state(job->login.load()) != kGivenUp)
+            reply();
+    }
+    job->draining = false;
+}
+
+void send(const std::shared_ptr<Job> &job, std::function<void()> reply) {
+    {
+        const std::lock_guard lock(job->mutex);
+        job->replies.push_back(std::move(reply));
+    }
+    QMetaObject::invokeMethod(
+        dispatcher, [job] { drain(job); }, Qt::QueuedConnection);
+}
+
+void serve(Worker *worker) {
+    thisWorker = worker;
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(worker->mutex);
+            worker->wake.wait(lock, [worker] {
+                return worker->quit || worker->abandoned || !worker->queue.empty();
+            });
+            if (worker->quit || worker->abandoned)
+                break;
+            job = std::move(worker->queue.front());
+            worker->queue.pop_front();
+            worker->busy = true;
+        }
+        thisJob = job.get();
+        job->work([job](std::function<void()> reply) { send(job, std::move(reply)); });
+        thisJob = nullptr;
+        const std::lock_guard lock(worker->mutex);
+        worker->busy = false;
+        if (worker->abandoned)
+            break;
+    }
+    // The connection belongs to this thread and goes with it.
+    (void)Global::CloseConnection();
+    QSqlDatabase::removeDatabase(worker->connectionName);
+    bool abandoned = false;
+    {
+        const std::lock_guard lock(worker->mutex);
+        abandoned = worker->abandoned;
+    }
+    // Nobody else holds a thread given up on: it cleans up after itself.
+    if (abandoned) {
+        delete worker;
+        --abandonedThreads;
+    }
+}
+
+Worker *start() {
+    // FreeTDS then gives up on a silent server by itself, instead of falling
+    // back to an older protocol and waiting for ever; a user's own choice stays.
+    if (workerIds == 0 && qEnvironmentVariableIsEmpty("TDSVER"))
+        qputenv("TDSVER", "7.4");
+    auto *worker = new Worker;
+    worker->id = ++workerIds;
+    worker->connectionName =
+        worker->id == 1
+            ? QLatin1String(kConnectionName)
+            : QStringLiteral("%1-%2").arg(QLatin1String(kConnectionName)).arg(worker->id);
+    worker->thread = std::thread(serve, worker);
+    return worker;
+}
+
+// The live thread, stuck in a login, is left to itself; the next work gets
+// a fresh one.
+void abandon(int workerId) {
+    if (!live || live->id != workerId)
+        return;
+    Worker *worker = live;
+    live = nullptr;
+    ++abandonedThreads;
+    const std::lock_guard lock(worker->mutex);
+    worker->abandoned = true;
+    worker->thread.detach();
+    // Under the lock: once it is released, the thread may delete itself.
+    worker->wake.notify_all();
+}
+
+void giveUp(const std::shared_ptr<Job> &job, int login) {
+    int expected = login;
+    if (!job->login.compare_exchange_strong(expected, withState(login, kGivenUp)))
+        return;
+    abandon(job->workerId);
+    if (job->context && job->loginGivenUp)
+        job->loginGivenUp();
+}
+} // namespace
+
+void Post(QObject *context, std::function<void(const Reply &)> work,
+          std::function<void()> loginGivenUp) {
+    if (!dispatcher)
+        dispatcher = new QObject; // never deleted: a thread given up on may still send
+    if (!live)
+        live = start();
+    auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    job->workerId = live->id;
+    job->context = context;
+    job->loginGivenUp = std::move(loginGivenUp);
+    const std::lock_guard lock(live->mutex);
+    live->queue.push_back(std::move(job));
+    live->wake.notify_one();
+}
+
+bool IsCurrent() {
+    return thisWorker != nullptr;
+}
+
+void AssertCurrent(const char *where) {
+    if (!IsCurrent())
+        qFatal("%s was called off the database thread", where);
+}
+
+QString ConnectionName() {
+    AssertCurrent("DbThread::ConnectionName");
+    return thisWorker->connectionName;
+}
+
+void LoginBegins() {
+    AssertCurrent("DbThread::LoginBegins");
+    if (!thisJob)
+        return;
+    const int login = withState(thisJob->login.load() + 4, kWaiting);
+    thisJob->login.store(login);
+    std::shared_ptr<Job> job = thisJob->shared_from_this();
+    QMetaObject::invokeMethod(
+        dispatcher,
+        [job, login] {
+            QTimer::singleShot(qint64(Timeouts::LoginSeconds()) * 1000, dispatcher,
+                               [job, login] { giveUp(job, login); });
+        },
+        Qt::QueuedConnection);
+}
+
+bool LoginReturned() {
+    AssertCurrent("DbThread::LoginReturned");
+    if (!thisJob)
+        return true;
+    int login = thisJob->login.load();
+    if (state(login) != kWaiting)
+        return state(login) != kGivenUp;
+    return thisJob->login.compare_exchange_strong(login, withState(login, kIdle));
+}
+
+bool GivenUp() {
+    return thisJob && state(thisJob->login.load()) == kGivenUp;
+}
+
+int Abandoned() {
+    return abandonedThreads.load();
+}
+
+bool Shutdown() {
+    if (live) {
+        Worker *worker = live;
+        {
+            const std::lock_guard lock(worker->mutex);
+            if (worker->busy || !worker->queue.empty())
+                return false;
+            worker->quit = true;
+            worker->wake.notify_all();
+        }
+        worker->thread.join();
+        delete worker;
+        live = nullptr;
+    }
+    return abandonedThreads.load() == 0;
+}
+
+} // namespace DbThread

@@ -1,0 +1,190 @@
+// The database thread without a database: the order of what work sends
+// back, a login the window gives up on, the thread rule, and the FreeTDS
+// protocol version set for the process.
+#include "db/DbThread.h"
+#include "db/Lookups.h"
+#include "db/SharedConnection.h"
+#include "db/Timeouts.h"
+#include "rig/TestRig.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+// Set in the environment of a copy of this test that makes one call from
+// the wrong thread; its value names the call.
+constexpr char kOffThreadCall[] = "VELMOOR_TEST_OFF_THREAD_CALL";
+
+void callOffThread(const QByteArray &call) {
+    if (call == "OpenConnection") {
+        (void)Global::OpenConnection();
+    } else if (call == "ExecuteNoRows") {
+        (void)Global::ExecuteNoRows(QStringLiteral("SELECT 1"));
+    } else if (call == "NextFreeID") {
+        qint32 next = 0;
+        (void)Lookups::NextFreeID(next);
+    } else if (call == "TdsVersion") {
+        // Not a wrong call: the version in force once the thread has started.
+        DbThread::Post(nullptr, [](const DbThread::Reply &) {});
+        qInfo("TDSVER=%s", qgetenv("TDSVER").constData());
+    }
+}
+
+// The output of a copy of this test that makes CALL, and how it ended.
+QString runCopy(const QString &call, QProcess::ExitStatus *status, int *code,
+                const QString &tdsVersion = QString()) {
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kOffThreadCall), call);
+    environment.remove(QStringLiteral("TDSVER"));
+    if (!tdsVersion.isEmpty())
+        environment.insert(QStringLiteral("TDSVER"), tdsVersion);
+    copy.setProcessEnvironment(environment);
+    copy.start(QCoreApplication::applicationFilePath(), {});
+    if (!copy.waitForFinished(30000))
+        return QStringLiteral("the copy did not end");
+    *status = copy.exitStatus();
+    *code = copy.exitCode();
+    return QString::fromUtf8(copy.readAllStandardError() + copy.readAllStandardOutput());
+}
+} // namespace
+
+class TestDbThread : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void repliesInOrderOnTheWindowThread();
+    void repliesDroppedWhenTheContextIsGone();
+    void loginGivenUpLeavesTheThreadBehind();
+    void tdsVersionSetUnlessGiven();
+    void driverCallOffTheThreadFails_data();
+    void driverCallOffTheThreadFails();
+};
+
+void TestDbThread::initTestCase() {
+    if (const QByteArray call = qgetenv(kOffThreadCall); !call.isEmpty()) {
+        callOffThread(call);
+        qInfo("the call went through");
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
+
+void TestDbThread::repliesInOrderOnTheWindowThread() {
+    QObject context;
+    QStringList seen;
+    bool onDbThread = false;
+    const Qt::HANDLE window = QThread::currentThreadId();
+    QList<Qt::HANDLE> replyThreads;
+    DbThread::Post(&context, [&](const DbThread::Reply &reply) {
+        onDbThread = DbThread::IsCurrent();
+        for (const char *text : {"one", "two", "three"})
+            reply([&, text] {
+                seen << QLatin1String(text);
+                replyThreads << QThread::currentThreadId();
+            });
+    });
+    QTRY_COMPARE(seen, QStringList({"one", "two", "three"}));
+    QVERIFY(onDbThread);
+    QVERIFY(!DbThread::IsCurrent());
+    for (const Qt::HANDLE thread : std::as_const(replyThreads))
+        QCOMPARE(thread, window);
+}
+
+void TestDbThread::repliesDroppedWhenTheContextIsGone() {
+    auto context = std::make_unique<QObject>();
+    bool replied = false;
+    std::atomic<bool> gone{false};
+    DbThread::Post(context.get(), [&](const DbThread::Reply &reply) {
+        while (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        reply([&replied] { replied = true; });
+    });
+    context.reset();
+    gone = true;
+    // A later work's reply arrives, so the earlier one had its chance.
+    QObject other;
+    bool later = false;
+    DbThread::Post(&other,
+                   [&later](const DbThread::Reply &reply) { reply([&later] { later = true; }); });
+    QTRY_VERIFY(later);
+    QVERIFY(!replied);
+}
+
+// A login that does not return within the login timeout: the window hears
+// of it on time, nothing the work sends afterwards arrives, the next work
+// runs on a fresh thread at once, and the thread left behind ends when its
+// login finally returns.
+void TestDbThread::loginGivenUpLeavesTheThreadBehind() {
+    Timeouts::SetForTests(1, 5);
+    QObject context;
+    std::atomic<bool> release{false};
+    std::atomic<bool> returned{false}, answer{true};
+    bool givenUp = false, replied = false;
+    QElapsedTimer clock;
+    clock.start();
+    DbThread::Post(
+        &context,
+        [&](const DbThread::Reply &reply) {
+            DbThread::LoginBegins();
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            answer = DbThread::LoginReturned();
+            returned = true;
+            reply([&replied] { replied = true; });
+        },
+        [&givenUp] { givenUp = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(givenUp, 5000);
+    QVERIFY2(clock.elapsed() >= 1000 && clock.elapsed() < 3000,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(DbThread::Abandoned(), 1);
+
+    bool served = false;
+    DbThread::Post(
+        &context, [&served](const DbThread::Reply &reply) { reply([&served] { served = true; }); });
+    QTRY_VERIFY(served);
+
+    release = true;
+    QTRY_VERIFY(returned);
+    QVERIFY2(!answer, "the login was reported as returned in time");
+    QTRY_COMPARE(DbThread::Abandoned(), 0);
+    QVERIFY(!replied);
+    Timeouts::SetForTests(Timeouts::kLoginSeconds, Timeouts::kQuerySeconds);
+}
+
+// FreeTDS gives up on a silent server by itself only with the version fixed:
+// the thread sets it before its first driver call, unless the operator chose one.
+void TestDbThread::tdsVersionSetUnlessGiven() {
+    QProcess::ExitStatus status;
+    int code = -1;
+    QString output = runCopy(QStringLiteral("TdsVersion"), &status, &code);
+    QVERIFY2(output.contains("TDSVER=7.4"), qPrintable(output));
+    output = runCopy(QStringLiteral("TdsVersion"), &status, &code, QStringLiteral("7.2"));
+    QVERIFY2(output.contains("TDSVER=7.2"), qPrintable(output));
+}
+
+void TestDbThread::driverCallOffTheThreadFails_data() {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("open") << "OpenConnection";
+    QTest::newRow("statement") << "ExecuteNoRows";
+    QTest::newRow("lookup") << "NextFreeID";
+}
+
+// A copy of this test makes the call on its main thread: it must end with
+// the thread rule's message instead of reaching the driver.
+void TestDbThread::driverCallOffTheThreadFails() {
+    QFETCH(QString, call);
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int code = 0;
+    const QString output = runCopy(call, &status, &code);
+    QVERIFY2(status == QProcess::CrashExit || code != 0, qPrintable(output));
+    QVERIFY2(output.contains("was called off the database thread"), qPrintable(output));
+    QVERIFY2(!output.contains("the call went through"), qPrintable(output));
+}
+
+QTEST_GUILESS_MAIN(TestDbThread)
+#include "test_dbthread.moc"
