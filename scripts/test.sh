@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, and runs every test on
-# both database backends; then builds the suite again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs it once more. VELMOOR_SANITIZE=0 skips
-# the second pass, VELMOOR_SANITIZE=only runs just that one.
+# every database backend; then builds the suite again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs it once more, and the widget-free core's
+# tests with ThreadSanitizer. VELMOOR_SANITIZE=0 skips the sanitizer passes,
+# VELMOOR_SANITIZE=only runs just those.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" test
@@ -23,4 +24,6 @@ fi
 if [ "$mode" != 0 ]; then
     echo "== Build and tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
     pass "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVELMOOR_SANITIZE=ON
+    echo "== The core's tests under ThreadSanitizer =="
+    pass "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELMOOR_TSAN=ON
 fi

@@ -44,8 +44,9 @@ QString runCopy(const QString &call, QProcess::ExitStatus *status, int *code,
     if (!tdsVersion.isEmpty())
         environment.insert(QStringLiteral("TDSVER"), tdsVersion);
     copy.setProcessEnvironment(environment);
-    copy.start(QCoreApplication::applicationFilePath(), {});
-    if (!copy.waitForFinished(30000))
+    // Without the crash handler: its stack dump through a debugger is slow on a busy machine.
+    copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-nocrashhandler")});
+    if (!copy.waitForFinished(60000))
         return QStringLiteral("the copy did not end");
     *status = copy.exitStatus();
     *code = copy.exitCode();

@@ -15,8 +15,8 @@
 #include <thread>
 
 // The hand-overs between the threads go through std::mutex, not through
-// Qt's event queue alone: queued calls carry no data here, only a wake-up,
-// so that a thread checker sees every hand-over.
+// Qt's event queue: the events posted to the window thread carry no data,
+// only a wake-up, so that a thread checker sees every hand-over.
 namespace DbThread {
 
 namespace {
@@ -59,12 +59,60 @@ struct Worker {
     bool abandoned = false;
 };
 
-// The window thread's: the thread that serves now, and the object its
-// queued calls and deadlines run on.
+// The window thread's: the thread that serves now.
 Worker *live = nullptr;
-QObject *dispatcher = nullptr;
 int workerIds = 0;
 std::atomic<int> abandonedThreads{0};
+
+// What the database threads hand to the window thread: jobs with replies to
+// deliver, and logins whose deadline is to start.
+std::mutex handOverMutex;
+std::deque<std::shared_ptr<Job>> toDeliver;
+std::deque<std::pair<std::shared_ptr<Job>, int>> toArm;
+
+void giveUp(const std::shared_ptr<Job> &job, int login);
+void drain(const std::shared_ptr<Job> &job);
+
+// Lives on the window thread; a wake-up makes it take what was handed over.
+class Dispatcher : public QObject {
+public:
+    static constexpr QEvent::Type kWake = QEvent::User;
+
+protected:
+    bool event(QEvent *event) override {
+        if (event->type() != kWake)
+            return QObject::event(event);
+        for (;;) {
+            std::shared_ptr<Job> job;
+            int login = -1;
+            {
+                const std::lock_guard lock(handOverMutex);
+                if (!toArm.empty()) {
+                    std::tie(job, login) = std::move(toArm.front());
+                    toArm.pop_front();
+                } else if (!toDeliver.empty()) {
+                    job = std::move(toDeliver.front());
+                    toDeliver.pop_front();
+                } else {
+                    break;
+                }
+            }
+            if (login >= 0)
+                QTimer::singleShot(qint64(Timeouts::LoginSeconds()) * 1000, this,
+                                   [job, login] { giveUp(job, login); });
+            else
+                drain(job);
+        }
+        return true;
+    }
+};
+
+// Never deleted: a thread given up on may still hand something over.
+Dispatcher *dispatcher = nullptr;
+
+void wake() {
+    QCoreApplication::postEvent(dispatcher, new QEvent(Dispatcher::kWake));
+}
 
 thread_local Worker *thisWorker = nullptr;
 thread_local Job *thisJob = nullptr;
@@ -96,8 +144,11 @@ void send(const std::shared_ptr<Job> &job, std::function<void()> reply) {
         const std::lock_guard lock(job->mutex);
         job->replies.push_back(std::move(reply));
     }
-    QMetaObject::invokeMethod(
-        dispatcher, [job] { drain(job); }, Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(handOverMutex);
+        toDeliver.push_back(job);
+    }
+    wake();
 }
 
 void serve(Worker *worker) {
@@ -181,7 +232,7 @@ void giveUp(const std::shared_ptr<Job> &job, int login) {
 void Post(QObject *context, std::function<void(const Reply &)> work,
           std::function<void()> loginGivenUp) {
     if (!dispatcher)
-        dispatcher = new QObject; // never deleted: a thread given up on may still send
+        dispatcher = new Dispatcher;
     if (!live)
         live = start();
     auto job = std::make_shared<Job>();
@@ -214,14 +265,11 @@ void LoginBegins() {
         return;
     const int login = withState(thisJob->login.load() + 4, kWaiting);
     thisJob->login.store(login);
-    std::shared_ptr<Job> job = thisJob->shared_from_this();
-    QMetaObject::invokeMethod(
-        dispatcher,
-        [job, login] {
-            QTimer::singleShot(qint64(Timeouts::LoginSeconds()) * 1000, dispatcher,
-                               [job, login] { giveUp(job, login); });
-        },
-        Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(handOverMutex);
+        toArm.emplace_back(thisJob->shared_from_this(), login);
+    }
+    wake();
 }
 
 bool LoginReturned() {
