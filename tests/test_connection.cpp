@@ -27,6 +27,8 @@ private slots:
     void quotedTextsStoredVerbatim();
     void failureTextMasksPassword();
     void errorAfterFirstCountFails();
+    void olderServerVersions_data();
+    void olderServerVersions();
 };
 
 void TestConnection::openOnOpenAndCloseOnClosedDoNothing() {
@@ -175,6 +177,36 @@ void TestConnection::errorAfterFirstCountFails() {
         Global::CloseConnection();
     });
     QCOMPARE(TestRig::Rows().size(), 2);
+}
+
+void TestConnection::olderServerVersions_data() {
+    QTest::addColumn<QString>("acknowledged");
+    QTest::newRow("SQL Server 2005 (7.2)") << "72090002";
+    QTest::newRow("SQL Server 2008 (7.3A)") << "730A0003";
+    QTest::newRow("SQL Server 2008 R2 (7.3B)") << "730B0003";
+}
+
+// Velmoor fixes the protocol at 7.4; an older server acknowledges the lower
+// version it speaks, and FreeTDS goes on in that one.
+void TestConnection::olderServerVersions() {
+    if (TestRig::CurrentBackend() != TestRig::Backend::FreeTDS)
+        QSKIP("only the TDS test server can answer as an older SQL Server");
+    QFETCH(QString, acknowledged);
+    TestRig::SeedRows(1, 2);
+    TestRig::SetServerFaults({"loginack_version=" + acknowledged});
+    std::optional<QVariantList> row;
+    QSqlError opened, queried;
+    TestRig::OnDbThread([&] {
+        opened = Global::OpenConnection();
+        if (!opened.isValid())
+            queried = Global::QueryFirstRow("SELECT MAX(ArchiveID) FROM tblArchivepathes", &row);
+        Global::CloseConnection();
+    });
+    TestRig::SetServerFaults({});
+    QVERIFY2(!opened.isValid(), qPrintable(opened.text()));
+    QVERIFY2(!queried.isValid(), qPrintable(queried.text()));
+    QVERIFY(row);
+    QCOMPARE(row->value(0).toString(), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -157,6 +157,7 @@ private slots:
     void focusReturnsAfterRuns();
     void focusReturnsAfterMessage_data();
     void focusReturnsAfterMessage();
+    void previewFrameCentred();
     void exitEndsProgram_data();
     void exitEndsProgram();
 
@@ -271,6 +272,41 @@ void TestWindows::focusReturnsAfterMessage() {
     QTRY_VERIFY2_WITH_TIMEOUT(xFocusOn(form.get()), "main window inactive", kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(form->isActiveWindow(), kWaitMs);
     QCOMPARE(QApplication::focusWidget(), child(qPrintable(focus)));
+}
+
+// Preview's window too: framed, centred over the main window's frame, and
+// the active window that takes the keys.
+void TestWindows::previewFrameCentred() {
+    TestRig::ResetTable();
+    child<QLineEdit>("txtIDStart")->setText(QStringLiteral("1"));
+    child<QLineEdit>("txtIDStop")->setText(QStringLiteral("3"));
+    child<QLineEdit>("txtArchivePath")->setText(QStringLiteral("p"));
+    // The preview runs modally: it is looked at, and closed, from a timer.
+    QRect frame, client;
+    bool focused = false, closed = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        QWidget *preview = QApplication::activeModalWidget();
+        if (frame.isValid() || !preview || preview->objectName() != QLatin1String("PreviewForm") ||
+            !preview->isActiveWindow() || !xFocusOn(preview))
+            return;
+        frame = preview->frameGeometry();
+        client = preview->geometry();
+        focused = true;
+        closed = pressKey(QStringLiteral("Escape"));
+    });
+    look.start(50);
+    QVERIFY(click(child("cmdPreview")));
+    QTRY_VERIFY_WITH_TIMEOUT(closed, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kWaitMs);
+    QVERIFY(focused);
+    QVERIFY2(frame.height() > client.height(), "the window manager drew no title bar");
+    const QPointF offset = centre(frame) - centre(form->frameGeometry());
+    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+             qPrintable(QStringLiteral("preview frame off centre by %1, %2 px")
+                            .arg(offset.x())
+                            .arg(offset.y())));
+    QTRY_VERIFY_WITH_TIMEOUT(xFocusOn(form.get()), kWaitMs);
 }
 
 void TestWindows::exitEndsProgram_data() {

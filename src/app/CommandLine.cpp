@@ -39,11 +39,13 @@ QByteArray displayFailure() {
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM"))
         return "velmoor: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; "
                "Velmoor is a desktop program and needs an X11 or Wayland session";
-    bool unreachable = false;
+    bool unreachable = false, waylandUnreachable = false;
     QByteArray missingPlugin;
     for (const HeldMessage &m : held) {
         if (m.text.startsWith(QLatin1String("could not connect to display")))
             unreachable = true;
+        if (m.text.startsWith(QLatin1String("Failed to create wl_display")))
+            waylandUnreachable = true;
         const QLatin1String notFound("Could not find the Qt platform plugin \"");
         if (m.text.startsWith(notFound) && missingPlugin.isEmpty())
             missingPlugin = m.text.mid(notFound.size()).section(u'"', 0, 0).toLocal8Bit();
@@ -53,6 +55,8 @@ QByteArray displayFailure() {
     if (isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY") && missingPlugin == "wayland")
         return "velmoor: no display: DISPLAY is not set, and WAYLAND_DISPLAY needs Qt's "
                "Wayland plugin (Debian package qt6-wayland)";
+    if (isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY") && waylandUnreachable)
+        return "velmoor: cannot connect to the Wayland display " + qgetenv("WAYLAND_DISPLAY");
     if (!missingPlugin.isEmpty())
         return "velmoor: the Qt platform plugin \"" + missingPlugin + "\" is not installed";
     return "velmoor: cannot open a window on the display (DISPLAY=" + qgetenv("DISPLAY") +

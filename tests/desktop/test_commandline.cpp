@@ -1,7 +1,10 @@
 // Velmoor's command line, run as a process with no display at all: no
 // DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM in the child's environment.
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -78,9 +81,23 @@ void TestCommandLine::cases_data() {
     QTest::newRow("no arguments, unreachable X display")
         << QStringList{} << QStringList{"DISPLAY=:1999"} << 1 << none
         << "velmoor: cannot connect to the display :1999";
+    // Which of the two a machine gets depends on Qt's Wayland plugin being there.
+    const bool waylandPlugin =
+        QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                          QStringLiteral("/platforms/libqwayland-generic.so"));
+    // A session's own runtime folder, which a Wayland client expects.
+    static const QTemporaryDir runtime;
     QTest::newRow("no arguments, unreachable Wayland display")
-        << QStringList{} << QStringList{"WAYLAND_DISPLAY=velmoor-none-1999"} << 1 << none
-        << "velmoor: .*display.*";
+        << QStringList{}
+        << QStringList{"WAYLAND_DISPLAY=velmoor-none-1999", "XDG_RUNTIME_DIR=" + runtime.path()}
+        << 1 << none
+        << QRegularExpression::escape(
+               waylandPlugin
+                   ? QStringLiteral("velmoor: cannot connect to the Wayland display "
+                                    "velmoor-none-1999")
+                   : QStringLiteral("velmoor: no display: DISPLAY is not set, and "
+                                    "WAYLAND_DISPLAY needs Qt's Wayland plugin (Debian package "
+                                    "qt6-wayland)"));
 }
 
 void TestCommandLine::cases() {

@@ -5,7 +5,7 @@
 #   stop DIR                  stops it, if it runs
 #   fault DIR [key=value...]  replaces the fault switches (none given: normal service)
 #                             keys: refuse_id silent_from_batch silent_login drop_at_batch
-#                                   refuse_login slow_login_ms
+#                                   refuse_login slow_login_ms loginack_version
 #                                   attention_when_silent
 set -euo pipefail
 usage() { echo "usage: tds-server.sh start|stop DIR | fault DIR [key=value ...]" >&2; exit 2; }

@@ -730,11 +730,15 @@ class Connection(socketserver.BaseRequestHandler):
                   tok_envchange(7, b_varbyte(COLLATION), b_varbyte(b'')),
                   tok_envchange(2, b_varchar('us_english'), b_varchar('')),
                   tok_message(False, 5703, 0, 'Changed language setting to us_english.')]
-        ack = (bytes([1]) + bytes([0x74, 0x00, 0x00, 0x04]) + b_varchar(PRODUCT)
+        # An older server acknowledges the version it speaks (7.2 for 2005,
+        # 7.3 for 2008), lower than the 7.4 asked for.
+        acked = int(str(self.shared.refresh_faults().get('loginack_version', '74000004')), 16)
+        ack = (bytes([1]) + struct.pack('>I', acked) + b_varchar(PRODUCT)
                + bytes([PRODUCT_VERSION[0], PRODUCT_VERSION[1]])
                + struct.pack('>H', PRODUCT_VERSION[2]))
         tokens.append(b'\xAD' + struct.pack('<H', len(ack)) + ack)
-        if option3 & 0x10:
+        # Feature extensions came with 7.4: an older server knows none.
+        if option3 & 0x10 and acked >= 0x74000000:
             tokens.append(b'\xAE\xFF')  # feature extensions asked for: none taken
         tokens.append(tok_envchange(4, b_varchar(str(size)), b_varchar('4096')))
         tokens.append(tok_done(0))
