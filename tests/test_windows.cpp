@@ -6,19 +6,19 @@
 #include "forms/TwipsLayout.h"
 #include "forms/main/MainForm.h"
 #include "forms/progress/ProgressForm.h"
+#include "rig/ProgramProcess.h"
 #include "rig/SilentServer.h"
 #include "rig/TestRig.h"
 #include "rig/XSession.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -100,50 +100,6 @@ private:
     QPointer<QMessageBox> answered_;
 };
 
-// The started program: its own settings, its own odbcinst.ini registering
-// FreeTDS as "SQL Server", on the session's display.
-class Program {
-public:
-    Program() {
-        QDir(dir_.path()).mkpath(QStringLiteral("odbc"));
-        QFile ini(dir_.path() + QStringLiteral("/odbc/odbcinst.ini"));
-        if (!ini.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(ini.fileName()));
-        ini.write("[SQL Server]\nDriver=" +
-                  QFile::encodeName(TestRig::DriverLibrary(TestRig::Backend::FreeTDS)) + "\n");
-        ini.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("ODBCSYSINI"), dir_.path() + QStringLiteral("/odbc"));
-        environment.insert(QStringLiteral("ODBCINSTINI"), QStringLiteral("odbcinst.ini"));
-        process_.setProcessEnvironment(environment);
-        process_.setWorkingDirectory(dir_.path());
-        process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(QStringLiteral(VELMOOR_PROGRAM), {});
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(kWaitMs);
-        }
-    }
-
-    // The main window's X id, once it is shown.
-    QString Window() {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {"search", "--sync", "--onlyvisible", "--pid", number(process_.processId()),
-                      "--name", "^Velmoor$"});
-        if (!search.waitForFinished(kWaitMs))
-            search.kill();
-        return QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
-    }
-    QProcess &Process() { return process_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-};
 } // namespace
 
 class TestWindows : public QObject {
@@ -336,7 +292,7 @@ void TestWindows::exitEndsProgram() {
     form->hide(); // the program's window must be the active one
     const SilentServer silent;
     const QString server = QStringLiteral("127.0.0.1,%1").arg(silent.Port());
-    Program program;
+    ProgramProcess program(QStringLiteral(VELMOOR_PROGRAM));
     const QString window = program.Window();
     QVERIFY2(!window.isEmpty(), "the program showed no main window");
     const auto clickOn = [&window, this](const char *name) {
