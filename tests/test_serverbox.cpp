@@ -77,7 +77,8 @@ void TestServerBox::runGoesToTheServerInTheBox() {
     const MainForm layout;
     ProgramProcess program(QStringLiteral(VELMOOR_PROGRAM));
     const QString window = program.Window();
-    QVERIFY2(!window.isEmpty(), "the program showed no main window");
+    QVERIFY2(!window.isEmpty(),
+             qPrintable("the program showed no main window; it is " + program.State()));
     const auto clickOn = [&](const char *name) {
         auto *widget = layout.findChild<QWidget *>(QLatin1String(name));
         if (!widget)

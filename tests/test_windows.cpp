@@ -239,24 +239,25 @@ void TestWindows::previewFrameCentred() {
     child<QLineEdit>("txtArchivePath")->setText(QStringLiteral("p"));
     // The preview runs modally: it is looked at, and closed, from a timer.
     QRect frame, client;
-    bool focused = false, closed = false;
+    bool closed = false;
     QTimer look;
     connect(&look, &QTimer::timeout, this, [&] {
         QWidget *preview = QApplication::activeModalWidget();
         if (frame.isValid() || !preview || preview->objectName() != QLatin1String("PreviewForm") ||
             !preview->isActiveWindow() || !xFocusOn(preview))
             return;
+        // The frame's extents reach Qt a little after the activation: only
+        // then are the frame and its place final.
+        if (preview->frameGeometry().height() <= preview->geometry().height())
+            return;
         frame = preview->frameGeometry();
         client = preview->geometry();
-        focused = true;
         closed = pressKey(QStringLiteral("Escape"));
     });
     look.start(50);
     QVERIFY(click(child("cmdPreview")));
-    QTRY_VERIFY_WITH_TIMEOUT(closed, kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(closed, "no active, focused preview with a title bar", kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kWaitMs);
-    QVERIFY(focused);
-    QVERIFY2(frame.height() > client.height(), "the window manager drew no title bar");
     const QPointF offset = centre(frame) - centre(form->frameGeometry());
     QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
              qPrintable(QStringLiteral("preview frame off centre by %1, %2 px")
@@ -294,7 +295,8 @@ void TestWindows::exitEndsProgram() {
     const QString server = QStringLiteral("127.0.0.1,%1").arg(silent.Port());
     ProgramProcess program(QStringLiteral(VELMOOR_PROGRAM));
     const QString window = program.Window();
-    QVERIFY2(!window.isEmpty(), "the program showed no main window");
+    QVERIFY2(!window.isEmpty(),
+             qPrintable("the program showed no main window; it is " + program.State()));
     const auto clickOn = [&window, this](const char *name) {
         const QPoint at = child(name)->geometry().center();
         return Xdo({"mousemove", "--window", window, number(at.x()), number(at.y()), "click", "1"});

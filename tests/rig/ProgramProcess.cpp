@@ -3,7 +3,9 @@
 #include "rig/TestRig.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 namespace {
 // Generous for a loaded 2-core machine; every wait ends as soon as it can.
@@ -35,12 +37,33 @@ ProgramProcess::~ProgramProcess() {
     }
 }
 
+// Asked again until it answers: a search fails at once with an X error when
+// some other window goes away while it walks the tree.
 QString ProgramProcess::Window() {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {"search", "--sync", "--onlyvisible", "--pid",
-                  QString::number(process_.processId()), "--name", "^Velmoor$"});
-    if (!search.waitForFinished(kWaitMs))
-        search.kill();
-    return QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+    QElapsedTimer clock;
+    clock.start();
+    while (process_.state() == QProcess::Running && clock.elapsed() < kWaitMs) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {"search", "--onlyvisible", "--pid", QString::number(process_.processId()),
+                      "--name", "^Velmoor$"});
+        if (!search.waitForFinished(kWaitMs))
+            search.kill();
+        const QString found =
+            QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+        if (!found.isEmpty())
+            return found;
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+QString ProgramProcess::State() const {
+    if (process_.state() != QProcess::NotRunning)
+        return QStringLiteral("running as %1").arg(process_.processId());
+    if (process_.error() == QProcess::FailedToStart)
+        return QStringLiteral("failed to start: ") + process_.errorString();
+    return process_.exitStatus() == QProcess::CrashExit
+               ? QStringLiteral("crashed: ") + process_.errorString()
+               : QStringLiteral("ended with %1").arg(process_.exitCode());
 }

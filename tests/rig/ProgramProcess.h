@@ -17,6 +17,8 @@ public:
     // The main window's X id once it is shown; empty if it never is.
     QString Window();
     QProcess &Process() { return process_; }
+    // What became of the process, for a failure's message.
+    QString State() const;
 
 private:
     QTemporaryDir dir_;
