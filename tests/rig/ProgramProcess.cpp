@@ -42,6 +42,8 @@ ProgramProcess::~ProgramProcess() {
 QString ProgramProcess::Window() {
     QElapsedTimer clock;
     clock.start();
+    // Until it has started, the process is neither running nor ended.
+    process_.waitForStarted(kWaitMs);
     while (process_.state() == QProcess::Running && clock.elapsed() < kWaitMs) {
         QProcess search;
         search.start(QStringLiteral("xdotool"),
