@@ -37,10 +37,12 @@ SQL
     echo "Demo database created: $demo/MVALT4"
 fi
 
-# Qt wants a private runtime folder; a root login often has none.
+# Qt wants a private runtime folder; a root login often has none. In the
+# build folder, so that a killed run leaves nothing elsewhere.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-    XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/velmoor-runtime-XXXXXX")
-    export XDG_RUNTIME_DIR
+    export XDG_RUNTIME_DIR=$root/build/xdg-runtime-run
+    rm -rf "$XDG_RUNTIME_DIR"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
     trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
 

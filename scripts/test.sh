@@ -32,9 +32,12 @@ trap 'exit 143' TERM
 
 "$root/scripts/install-deps.sh" test
 
-# Qt wants a private runtime folder; a root login often has none.
+# Qt wants a private runtime folder; a root login often has none. In the
+# build folder, so that a killed run leaves nothing elsewhere.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-    runtime=$(mktemp -d "${TMPDIR:-/tmp}/velmoor-runtime-XXXXXX")
+    runtime=${builds[0]}/xdg-runtime-test
+    rm -rf "$runtime"
+    mkdir -p -m 0700 "$runtime"
     export XDG_RUNTIME_DIR=$runtime
 fi
 
