@@ -40,6 +40,10 @@ ProgramProcess::~ProgramProcess() {
 // Asked again until it answers: a search fails at once with an X error when
 // some other window goes away while it walks the tree.
 QString ProgramProcess::Window() {
+    // Until Qt has seen the exec succeed the process stays "Starting", and no
+    // event loop runs here to see it: a program still starting would be taken
+    // for one that showed no window.
+    process_.waitForStarted(kWaitMs);
     QElapsedTimer clock;
     clock.start();
     // Until it has started, the process is neither running nor ended.

@@ -2,6 +2,7 @@
 
 #include "db/ConnectionString.h"
 #include "db/DbThread.h"
+#include "db/DriverLocale.h"
 #include "db/OdbcStatement.h"
 #include "db/SharedConnection.h"
 #include "sql/Statements.h"
@@ -126,6 +127,19 @@ QString createTable() {
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform warns on every window it shows that it cannot pass
+// size hints on; that says nothing about the test and buries its real
+// messages. Exactly that warning is dropped, everything else passes on.
+void dropPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtWarningMsg &&
+        text == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, text);
+}
+
 QVariant valueOrNull(const QSqlQuery &query, int column) {
     return query.isNull(column) ? QVariant() : query.value(column);
 }
@@ -190,6 +204,9 @@ QString BackendName() {
 }
 
 void SetUp() {
+    // As the program does at its start, once Qt has applied the session's locale.
+    DriverLocale::UseUtf8();
+    qtHandler = qInstallMessageHandler(dropPlatformNoise);
     QTemporaryDir &dir = tempDir();
     if (!dir.isValid())
         qFatal("no temporary folder");
@@ -434,20 +451,24 @@ void KillServerFromOutside() {
         qWarning("the PostgreSQL server script failed to kill the server");
 }
 
-void RefuseNumber(qint32 id) {
+void RefuseNumber(qint32 id, const QString &reason) {
+    const QString because =
+        Literal(reason.isEmpty() ? QStringLiteral("archive %1 refused by the test trigger").arg(id)
+                                 : reason);
     if (CurrentBackend() != Backend::Postgres) {
         for (const char *event : {"INSERT", "UPDATE"})
             Exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON tblArchivepathes "
-                                "WHEN NEW.ArchiveID = %2 BEGIN SELECT RAISE(ABORT, "
-                                "'archive %2 refused by the test trigger'); END")
+                                "WHEN NEW.ArchiveID = %2 BEGIN SELECT RAISE(ABORT, %3); END")
                      .arg(QLatin1String(event))
-                     .arg(id));
+                     .arg(id)
+                     .arg(because));
         return;
     }
     Exec(QStringLiteral("CREATE OR REPLACE FUNCTION velmoor_refuse() RETURNS trigger AS $$ BEGIN "
-                        "IF NEW.ArchiveID = %1 THEN RAISE EXCEPTION 'archive %1 refused by the "
-                        "test trigger'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-             .arg(id));
+                        "IF NEW.ArchiveID = %1 THEN RAISE EXCEPTION %2; END IF; RETURN NEW; "
+                        "END $$ LANGUAGE plpgsql")
+             .arg(id)
+             .arg(because));
     Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON tblArchivepathes "
                         "FOR EACH ROW EXECUTE FUNCTION velmoor_refuse()"));
 }

@@ -131,8 +131,9 @@ void ResumeServer();
 // The same shutdown from another thread, touching no connection.
 void KillServerFromOutside();
 
-// A trigger that refuses inserting or updating the row of one number.
-void RefuseNumber(qint32 id);
+// A trigger that refuses inserting or updating the row of one number, giving
+// REASON (by default "archive ID refused by the test trigger").
+void RefuseNumber(qint32 id, const QString &reason = {});
 
 // All rows ordered by ArchiveID.
 QList<Row> Rows();

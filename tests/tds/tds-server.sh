@@ -2,7 +2,7 @@
 # A private SQL Server stand-in (TDS 7.4 over SQLite) for the tests, on 127.0.0.1.
 #   start DIR                 a fresh server (any earlier one in DIR is stopped and removed);
 #                             writes DIR/port, DIR/pid and DIR/freetds.conf
-#   stop DIR                  stops it, if it runs
+#   stop DIR                  stops it, if it runs, and removes DIR
 #   fault DIR [key=value...]  replaces the fault switches (none given: normal service)
 #                             keys: refuse_id silent_from_batch silent_login drop_at_batch
 #                                   refuse_login slow_login_ms loginack_version
@@ -73,6 +73,7 @@ CONF
     ;;
 stop)
     stop_server
+    rm -rf "$dir"
     ;;
 fault)
     shift 2
