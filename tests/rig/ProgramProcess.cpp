@@ -46,8 +46,6 @@ QString ProgramProcess::Window() {
     process_.waitForStarted(kWaitMs);
     QElapsedTimer clock;
     clock.start();
-    // Until it has started, the process is neither running nor ended.
-    process_.waitForStarted(kWaitMs);
     while (process_.state() == QProcess::Running && clock.elapsed() < kWaitMs) {
         QProcess search;
         search.start(QStringLiteral("xdotool"),
