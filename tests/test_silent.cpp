@@ -164,7 +164,8 @@ void TestSilent::silentLookup() {
 // failure names archive 4 in time, and the three rows before it stay.
 void TestSilent::silentMidRun() {
     if (tds())
-        TestRig::SetServerFaults({"silent_from_batch=4"});
+        // The run's first batch is the read of the columns' types.
+        TestRig::SetServerFaults({"silent_from_batch=5"});
     else
         QVERIFY(TestRig::Exec(
             "CREATE OR REPLACE FUNCTION velmoor_refuse() RETURNS trigger AS $$ BEGIN IF "

@@ -24,15 +24,21 @@ public:
     OdbcStatement(const OdbcStatement &) = delete;
     OdbcStatement &operator=(const OdbcStatement &) = delete;
 
-    // The connection must be open. Every result of the statement is read, so
-    // that an error reported after a first row count fails the statement.
-    // Errors carry the driver's native number and text.
+    // The connection must be open. Every result of the statement is read
+    // (a trigger may add row counts, rows and messages before the statement's
+    // own), so that an error reported after a first row count fails the
+    // statement and the driver has no results to cancel. Errors carry the
+    // driver's native number and text.
     QSqlError Execute(const QSqlDatabase &connection, const QString &statement);
 
     // Executes a query and reads its first row: each value as text, or
     // invalid for Null; no row leaves *row empty.
     QSqlError QueryFirstRow(const QSqlDatabase &connection, const QString &statement,
                             std::optional<QVariantList> *row);
+
+    // The same for up to MAXROWS rows.
+    QSqlError QueryRows(const QSqlDatabase &connection, const QString &statement, int maxRows,
+                        QList<QVariantList> *rows);
 
     // Frees the handle. Must run before the connection closes: its statements go with it.
     QSqlError Release();

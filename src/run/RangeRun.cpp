@@ -4,6 +4,7 @@
 #include "db/DbThread.h"
 #include "db/SharedConnection.h"
 #include "log/ErrorLog.h"
+#include "run/ColumnCheck.h"
 #include "run/RunParams.h"
 #include "run/RunView.h"
 #include "sql/NumberText.h"
@@ -58,6 +59,19 @@ void RangeRun(RunView &view) {
         // Given up on: the window has reported it already.
         if (!DbThread::GivenUp())
             fail(view, doneMessage(mode, 0), QLatin1String(kConnectionFailed), FailureOf(error));
+        return;
+    }
+
+    // A text the server would change or refuse is found before anything is written.
+    const ColumnCheck::Finding finding = ColumnCheck::Make(params);
+    if (finding.unread)
+        mError::LogError(finding.unread->number, finding.unread->description,
+                         QLatin1String(kRunLogSource));
+    if (finding.refusal) {
+        (void)Global::CloseConnection();
+        view.ShowFailure(doneMessage(mode, 0) + QStringLiteral("\n\n") + *finding.refusal +
+                         QStringLiteral("\n\nNothing was written."));
+        view.Unload();
         return;
     }
 

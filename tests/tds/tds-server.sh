@@ -8,6 +8,7 @@
 #                                   refuse_login slow_login_ms loginack_version
 #                                   attention_when_silent trigger_rowcount trigger_resultset
 #                                   trigger_message trigger_error=ID trigger_error_rollback=ID
+#                                   deny_catalog
 set -euo pipefail
 usage() { echo "usage: tds-server.sh start|stop DIR | fault DIR [key=value ...]" >&2; exit 2; }
 command=${1:-}

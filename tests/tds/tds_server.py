@@ -958,6 +958,10 @@ class Connection(socketserver.BaseRequestHandler):
         if refuse is not None and any(touches_archive(st, refuse, params) for st in stmts):
             return [tok_message(True, 50000, 16, 'Archive %s refused by the test server '
                                 '(fault refuse_id).' % refuse), tok_done(DONE_ERROR)]
+        if faults.get('deny_catalog') and 'information_schema' in text.lower():
+            return [tok_message(True, 229, 14, "The SELECT permission was denied on the object "
+                                "'COLUMNS', database 'mssqlsystemresource', schema "
+                                "'INFORMATION_SCHEMA'."), tok_done(DONE_ERROR)]
         # SQL Server compiles the whole batch first: a syntax error runs nothing.
         for st in stmts:
             if st.keyword in ('SET', 'USE', 'BEGIN', 'COMMIT', 'ROLLBACK', 'EXEC', 'EXECUTE') \
