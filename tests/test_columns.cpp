@@ -75,6 +75,7 @@ private slots:
     void triggerResults();
     void errorAfterWrite_data();
     void errorAfterWrite();
+    void duplicateKeyWritesNothing();
 };
 
 void TestColumns::init() {
@@ -254,8 +255,9 @@ void TestColumns::errorAfterWrite_data() {
 }
 
 // An error of severity 16 from a trigger ends the run as failed at that
-// number, with the count of statements that succeeded, whether the trigger
-// rolled the row back or not, and without a cancel.
+// number, with the count of statements that succeeded, and without a cancel.
+// Where the row stays, the server reported it written, and the message says
+// so; a trigger that rolled it back leaves nothing to look at.
 void TestColumns::errorAfterWrite() {
     if (!tds())
         QSKIP("only the TDS test server has the trigger switches");
@@ -268,9 +270,26 @@ void TestColumns::errorAfterWrite() {
         view.failure.startsWith("2 ArchivePathes successfully inserted.\n\nArchive 3 failed: ") &&
             view.failure.contains("raised an error after the row was written"),
         qPrintable(view.failure));
+    const QString written = "\n\nThe server reported the row of archive 3 as written before the "
+                            "error: check that row in the table.";
+    QCOMPARE(view.failure.endsWith(written), rowStays);
     QCOMPARE(TestRig::Rows().size(), rowStays ? 3 : 2);
     QCOMPARE(TestRig::ServerAttentions(), attentions);
     QCOMPARE(logLines().size(), 1);
+}
+
+// A number that already has a row is refused before anything is written:
+// the message makes no claim of a row written, on any driver.
+void TestColumns::duplicateKeyWritesNothing() {
+    TestRig::SeedRows(3, 3);
+    const RecordingView view = run(true, QStringLiteral("D"), 1, 5);
+    QVERIFY2(view.failure.startsWith(
+                 "2 ArchivePathes successfully inserted.\n\nArchive 3 failed: ") &&
+                 !view.failure.contains("as written before the error"),
+             qPrintable(view.failure));
+    const QList<TestRig::Row> rows = TestRig::Rows();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[2].archivePath.toString(), "old3");
 }
 
 QTEST_GUILESS_MAIN(TestColumns)

@@ -171,6 +171,8 @@ void TestRangeRun::refusedNumberCarriesNativeError() {
         qPrintable(view.failure));
     QVERIFY2(view.failure.contains("archive 3 refused by the test trigger"),
              qPrintable(view.failure));
+    // Refused before it was written: no driver may claim otherwise.
+    QVERIFY2(!view.failure.contains("as written before the error"), qPrintable(view.failure));
     const QStringList log = logLines();
     QCOMPARE(log.size(), 1);
     // SQLite's constraint code, psqlODBC's error level, SQL Server's RAISERROR:

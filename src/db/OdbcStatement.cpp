@@ -175,7 +175,10 @@ QSqlError OdbcStatement::finish() {
     return {};
 }
 
-QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &statement) {
+QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &statement,
+                                 qint64 *rowsWritten) {
+    if (rowsWritten)
+        *rowsWritten = 0;
     if (QSqlError error = prepare(connection); error.isValid())
         return error;
     SQLRETURN r = execDirect(statement);
@@ -188,6 +191,15 @@ QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &
     }
     const QSqlError error = diagnostics(SQL_HANDLE_STMT, statement_,
                                         QStringLiteral("QODBC: Unable to execute statement"));
+    // The statement's own count, which a server sends after a trigger's
+    // error: SQLRowCount is refused after a failure, the diagnostics' header
+    // still holds it (-1 or nothing: no count).
+    SQLLEN count = -1;
+    if (rowsWritten &&
+        SQL_SUCCEEDED(SQLGetDiagField(SQL_HANDLE_STMT, statement_, 0, SQL_DIAG_ROW_COUNT, &count, 0,
+                                      nullptr)) &&
+        count > 0)
+        *rowsWritten = count;
     // The statement's own error is the one to report.
     (void)finish();
     return error;

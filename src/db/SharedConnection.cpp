@@ -114,9 +114,9 @@ std::optional<Queries::Catalog> ServerCatalog() {
     return std::nullopt;
 }
 
-QSqlError ExecuteNoRows(const QString &statement) {
+QSqlError ExecuteNoRows(const QString &statement, qint64 *rowsWritten) {
     DbThread::AssertCurrent("Global::ExecuteNoRows");
-    return keptStatement().Execute(SharedConnection(), statement);
+    return keptStatement().Execute(SharedConnection(), statement, rowsWritten);
 }
 
 } // namespace Global

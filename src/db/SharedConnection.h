@@ -54,7 +54,7 @@ std::optional<Queries::Catalog> ServerCatalog();
 
 // Executes one statement that returns no rows, bounded by the query timeout,
 // on a statement handle kept while the connection is open: the fast path of
-// a range run.
-QSqlError ExecuteNoRows(const QString &statement);
+// a range run. *ROWSWRITTEN as OdbcStatement::Execute gives it.
+QSqlError ExecuteNoRows(const QString &statement, qint64 *rowsWritten = nullptr);
 
 } // namespace Global
