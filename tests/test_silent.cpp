@@ -210,6 +210,11 @@ void TestSilent::silentAtColumnRead() {
              qPrintable(boxes[0].text));
     TestRig::SetServerFaults({});
     QCOMPARE(TestRig::Rows().size(), 0);
+    // The log says which wait ran out, before the run's own failure.
+    const QStringList log = ExecutableLogLines();
+    QVERIFY(!log.isEmpty());
+    QVERIFY2(log[0].contains("Timeout expired (reading the path columns' types; not checked)"),
+             qPrintable(log[0]));
 }
 
 // While a lookup's login is under way (the server answers it slowly), the
