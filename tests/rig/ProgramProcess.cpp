@@ -28,6 +28,8 @@ ProgramProcess::ProgramProcess(const QString &program) {
     process_.setWorkingDirectory(dir_.path());
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
     process_.start(program, {});
+    // Until then its state is Starting, not Running, and no window is searched for.
+    process_.waitForStarted(kWaitMs);
 }
 
 ProgramProcess::~ProgramProcess() {

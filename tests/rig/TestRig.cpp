@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -119,12 +120,18 @@ QSqlDatabase rigConnection() {
 }
 
 // The definition the demo database uses too: nullable paths, as a table of
-// the real system may hold them, and ArchiveID as its key.
+// the real system may hold them, and ArchiveID as its key. On the SQL Server
+// stand-in the paths are nvarchar, which keeps every character; SQLite and
+// PostgreSQL (a UTF-8 database) keep every character in varchar. So both
+// kinds of column serve the suites.
 QString createTable() {
     QFile file(QStringLiteral(VELMOOR_TABLE_SQL));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", VELMOOR_TABLE_SQL);
-    return QString::fromUtf8(file.readAll()).trimmed();
+    QString definition = QString::fromUtf8(file.readAll()).trimmed();
+    if (CurrentBackend() == Backend::FreeTDS)
+        definition.replace(QStringLiteral(" VARCHAR("), QStringLiteral(" NVARCHAR("));
+    return definition;
 }
 
 QtMessageHandler qtHandler = nullptr;
@@ -283,6 +290,14 @@ void ResetTable() {
     Exec(createTable());
 }
 
+void ResetTableWithPathType(const QString &pathType) {
+    ResetTable();
+    Exec(QStringLiteral("DROP TABLE tblArchivepathes"));
+    QString definition = createTable();
+    definition.replace(QRegularExpression(QStringLiteral(" N?VARCHAR\\(255\\)")), u' ' + pathType);
+    Exec(definition);
+}
+
 QString Literal(const QString &text) {
     return Statements::Quoted(text, CurrentBackend() == Backend::FreeTDS
                                         ? Statements::Literals::National
@@ -360,6 +375,19 @@ qint64 SecondTdsServer::RowCount() {
         qFatal("rig cannot count the second server's rows: %s",
                qPrintable(query.lastError().text()));
     return query.value(0).toLongLong();
+}
+
+int ServerAttentions() {
+    QFile log(tdsDir() + QStringLiteral("/log.jsonl"));
+    int attentions = 0;
+    if (!log.open(QIODevice::ReadOnly))
+        return attentions;
+    while (!log.atEnd()) {
+        const QJsonObject event = QJsonDocument::fromJson(log.readLine()).object();
+        if (event.value(QLatin1String("event")).toString() == QLatin1String("attention"))
+            ++attentions;
+    }
+    return attentions;
 }
 
 qsizetype ServerLogMark() {

@@ -64,6 +64,9 @@ QString WorkDir();
 // Drops and recreates tblArchivepathes, empty.
 void ResetTable();
 
+// The same with the four path columns of type PATHTYPE ("VARCHAR(10)", ...).
+void ResetTableWithPathType(const QString &pathType);
+
 // Executes a statement on the rig's own connection; fails the test on error.
 bool Exec(const QString &statement);
 
@@ -107,6 +110,8 @@ private:
 void SetServerFaults(const QStringList &switches);
 qsizetype ServerLogMark();
 QStringList ServerBatchesSince(qsizetype mark);
+// How many cancels (ATTENTION) the TDS test server has received so far.
+int ServerAttentions();
 
 // FreeTDS only: while alive, a second TDS test server of its own, with an
 // empty tblArchivepathes, beside the one CTest started.

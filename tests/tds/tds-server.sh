@@ -6,7 +6,9 @@
 #   fault DIR [key=value...]  replaces the fault switches (none given: normal service)
 #                             keys: refuse_id silent_from_batch silent_login drop_at_batch
 #                                   refuse_login slow_login_ms loginack_version
-#                                   attention_when_silent
+#                                   attention_when_silent trigger_rowcount trigger_resultset
+#                                   trigger_message trigger_error=ID trigger_error_rollback=ID
+#                                   deny_catalog
 set -euo pipefail
 usage() { echo "usage: tds-server.sh start|stop DIR | fault DIR [key=value ...]" >&2; exit 2; }
 command=${1:-}
