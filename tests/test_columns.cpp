@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 class RecordingView : public RunView {
 public:
@@ -39,8 +41,8 @@ bool tds() {
     return TestRig::CurrentBackend() == TestRig::Backend::FreeTDS;
 }
 
-// Runs the range with BASE in ArchivePath and MirrorUNC.
-RecordingView run(bool insert, const QString &base, qint32 from, qint32 to) {
+// Runs the range with BASE in ArchivePath and MirrorUNC, shown on VIEW.
+void run(RecordingView &view, bool insert, const QString &base, qint32 from, qint32 to) {
     RunParameters &p = Global::RunParams();
     p = RunParameters{};
     p.Paths[0] = base;
@@ -48,9 +50,7 @@ RecordingView run(bool insert, const QString &base, qint32 from, qint32 to) {
     p.InsertMode = insert;
     p.StartID = from;
     p.StopID = to;
-    RecordingView view;
     TestRig::OnDbThread([&] { RangeRun(view); });
-    return view;
 }
 
 int statementsReceivedSince(qsizetype mark) {
@@ -164,9 +164,12 @@ void TestColumns::pathsCheckedAgainstColumns() {
     if (!insert)
         TestRig::SeedRows(from, to);
     const qsizetype mark = tds() ? TestRig::ServerLogMark() : 0;
-    const RecordingView view = run(insert, base, from, to);
+    // On the heap: a stack slot reused from test to test keeps the thread checker's
+    // record of the earlier object.
+    const auto view = std::make_unique<RecordingView>();
+    run(*view, insert, base, from, to);
     if (refusal.isEmpty()) {
-        QVERIFY2(view.failure.isEmpty(), qPrintable(view.failure));
+        QVERIFY2(view->failure.isEmpty(), qPrintable(view->failure));
         const QList<TestRig::Row> rows = TestRig::Rows();
         QCOMPARE(rows.size(), to - from + 1);
         for (const TestRig::Row &row : rows) {
@@ -177,10 +180,10 @@ void TestColumns::pathsCheckedAgainstColumns() {
     }
     const QString done = insert ? "0 ArchivePathes successfully inserted.\n\n"
                                 : "0 ArchivePathes successfully updated.\n\n";
-    QVERIFY2(view.failure.startsWith(done + "The column ArchivePath (") &&
-                 view.failure.contains(refusal) && view.failure.endsWith("Nothing was written."),
-             qPrintable(view.failure));
-    QVERIFY(view.completion.isEmpty());
+    QVERIFY2(view->failure.startsWith(done + "The column ArchivePath (") &&
+                 view->failure.contains(refusal) && view->failure.endsWith("Nothing was written."),
+             qPrintable(view->failure));
+    QVERIFY(view->completion.isEmpty());
     if (insert)
         QCOMPARE(TestRig::Rows().size(), 0);
     else
@@ -197,8 +200,11 @@ void TestColumns::catalogDenied() {
     if (!tds())
         QSKIP("only the TDS test server can deny its catalog");
     TestRig::SetServerFaults({"deny_catalog=true"});
-    const RecordingView view = run(true, QStringLiteral("P"), 1, 3);
-    QCOMPARE(view.completion, "3 ArchivePathes successfully inserted.");
+    // On the heap: a stack slot reused from test to test keeps the thread checker's
+    // record of the earlier object.
+    const auto view = std::make_unique<RecordingView>();
+    run(*view, true, QStringLiteral("P"), 1, 3);
+    QCOMPARE(view->completion, "3 ArchivePathes successfully inserted.");
     QCOMPARE(TestRig::Rows().size(), 3);
     const QStringList log = logLines();
     QCOMPARE(log.size(), 1);
@@ -234,10 +240,13 @@ void TestColumns::triggerResults() {
         TestRig::SeedRows(1, 5);
     TestRig::SetServerFaults(switches);
     const int attentions = TestRig::ServerAttentions();
-    const RecordingView view = run(insert, QStringLiteral("T"), 1, 5);
-    QVERIFY2(view.failure.isEmpty(), qPrintable(view.failure));
-    QCOMPARE(view.completion, insert ? "5 ArchivePathes successfully inserted."
-                                     : "5 ArchivePathes successfully updated.");
+    // On the heap: a stack slot reused from test to test keeps the thread checker's
+    // record of the earlier object.
+    const auto view = std::make_unique<RecordingView>();
+    run(*view, insert, QStringLiteral("T"), 1, 5);
+    QVERIFY2(view->failure.isEmpty(), qPrintable(view->failure));
+    QCOMPARE(view->completion, insert ? "5 ArchivePathes successfully inserted."
+                                      : "5 ArchivePathes successfully updated.");
     const QList<TestRig::Row> rows = TestRig::Rows();
     QCOMPARE(rows.size(), 5);
     for (const TestRig::Row &row : rows)
@@ -265,14 +274,17 @@ void TestColumns::errorAfterWrite() {
     QFETCH(bool, rowStays);
     TestRig::SetServerFaults(trigger.split(u','));
     const int attentions = TestRig::ServerAttentions();
-    const RecordingView view = run(true, QStringLiteral("E"), 1, 5);
+    // On the heap: a stack slot reused from test to test keeps the thread checker's
+    // record of the earlier object.
+    const auto view = std::make_unique<RecordingView>();
+    run(*view, true, QStringLiteral("E"), 1, 5);
     QVERIFY2(
-        view.failure.startsWith("2 ArchivePathes successfully inserted.\n\nArchive 3 failed: ") &&
-            view.failure.contains("raised an error after the row was written"),
-        qPrintable(view.failure));
+        view->failure.startsWith("2 ArchivePathes successfully inserted.\n\nArchive 3 failed: ") &&
+            view->failure.contains("raised an error after the row was written"),
+        qPrintable(view->failure));
     const QString written = "\n\nThe server reported the row of archive 3 as written before the "
                             "error: check that row in the table.";
-    QCOMPARE(view.failure.endsWith(written), rowStays);
+    QCOMPARE(view->failure.endsWith(written), rowStays);
     QCOMPARE(TestRig::Rows().size(), rowStays ? 3 : 2);
     QCOMPARE(TestRig::ServerAttentions(), attentions);
     QCOMPARE(logLines().size(), 1);
@@ -282,11 +294,14 @@ void TestColumns::errorAfterWrite() {
 // the message makes no claim of a row written, on any driver.
 void TestColumns::duplicateKeyWritesNothing() {
     TestRig::SeedRows(3, 3);
-    const RecordingView view = run(true, QStringLiteral("D"), 1, 5);
-    QVERIFY2(view.failure.startsWith(
-                 "2 ArchivePathes successfully inserted.\n\nArchive 3 failed: ") &&
-                 !view.failure.contains("as written before the error"),
-             qPrintable(view.failure));
+    // On the heap: a stack slot reused from test to test keeps the thread checker's
+    // record of the earlier object.
+    const auto view = std::make_unique<RecordingView>();
+    run(*view, true, QStringLiteral("D"), 1, 5);
+    QVERIFY2(
+        view->failure.startsWith("2 ArchivePathes successfully inserted.\n\nArchive 3 failed: ") &&
+            !view->failure.contains("as written before the error"),
+        qPrintable(view->failure));
     const QList<TestRig::Row> rows = TestRig::Rows();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[2].archivePath.toString(), "old3");
