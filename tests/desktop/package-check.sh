@@ -6,7 +6,9 @@ set -euo pipefail
 build=$1 out=$2 version=$3
 id=org.velmoor.Velmoor
 rm -rf "$out"
-mkdir -p "$out"
+mkdir -p "$out/tmp"
+# dpkg-deb and CPack's tools keep their scratch folders here, not in /tmp.
+export TMPDIR=$out/tmp
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
     { cat "$out/cpack.log" >&2; exit 1; }
 shopt -s nullglob
@@ -25,7 +27,9 @@ expect Package "$(field Package)" '^velmoor$'
 expect Version "$(field Version)" "^${version//./\\.}$"
 expect Architecture "$(field Architecture)" "^$arch$"
 expect Maintainer "$(field Maintainer)" '.+<.+>'
-expect Description "$(field Description | head -1)" '^maintains archive paths in the table tblArchivepathes'
+# sed reads to the end: a reader that stops early (head) kills dpkg-deb with
+# SIGPIPE, which leaves its scratch folder behind.
+expect Description "$(field Description | sed -n 1p)" '^maintains archive paths in the table tblArchivepathes'
 expect Description "$(field Description | sed -n 2p)" '^ An operator types'
 depends=$(field Depends)
 # From the shared-library scan:
