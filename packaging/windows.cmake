@@ -1,0 +1,49 @@
+# Velmoor for Windows: velmoor.exe with exactly the DLLs and plugins it loads,
+# as a zip and as an installer (CPack: cpack in the build folder, after building).
+set(VELMOOR_KIT_BIN ${VELMOOR_QT_KIT}/bin)
+set(VELMOOR_KIT_PLUGINS ${VELMOOR_QT_KIT}/plugins)
+
+install(TARGETS velmoor RUNTIME DESTINATION .)
+install(FILES
+  ${VELMOOR_KIT_BIN}/Qt6Core.dll
+  ${VELMOOR_KIT_BIN}/Qt6Gui.dll
+  ${VELMOOR_KIT_BIN}/Qt6Widgets.dll
+  ${VELMOOR_KIT_BIN}/Qt6Sql.dll
+  # The mingw-w64 runtime.
+  ${VELMOOR_KIT_BIN}/libstdc++-6.dll
+  ${VELMOOR_KIT_BIN}/libgcc_s_seh-1.dll
+  ${VELMOOR_KIT_BIN}/libwinpthread-1.dll
+  DESTINATION .)
+# Qt finds its plugins in these folders beside the program.
+install(FILES ${VELMOOR_KIT_PLUGINS}/platforms/qwindows.dll DESTINATION platforms)
+install(FILES ${VELMOOR_KIT_PLUGINS}/styles/qwindowsvistastyle.dll DESTINATION styles)
+install(FILES ${VELMOOR_KIT_PLUGINS}/sqldrivers/qsqlodbc.dll DESTINATION sqldrivers)
+
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_PACKAGE_NAME velmoor)
+set(CPACK_PACKAGE_VENDOR Velmoor)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Velmoor)
+# velmoor-VERSION-win64.zip (one folder inside) and velmoor-VERSION-win64-setup.exe.
+set(CPACK_PACKAGE_FILE_NAME velmoor-${PROJECT_VERSION}-win64)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/windows-cpack.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/windows-cpack.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/windows-cpack.cmake)
+
+# The installer: Program Files, a Start menu entry, an uninstaller in
+# "Apps & features", the program's own icon on both.
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_PACKAGE_NAME "Velmoor ${PROJECT_VERSION}")
+set(CPACK_NSIS_DISPLAY_NAME "Velmoor")
+set(CPACK_PACKAGE_EXECUTABLES velmoor Velmoor)
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_INSTALLED_ICON_NAME velmoor.exe)
+set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/src/velmoor.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/src/velmoor.ico)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set(CPACK_NSIS_MODIFY_PATH OFF)
+# The first page of the installer shows this text.
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/windows-installer.txt)
+include(CPack)
