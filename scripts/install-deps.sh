@@ -14,7 +14,7 @@ elif [ "$purpose" = windows ]; then
     # The cross build (scripts/windows.sh): mingw-w64, wine to run what it
     # builds, NSIS for the installer; the Qt kit's tools are the host's own.
     packages+=(g++-mingw-w64-x86-64-posix ninja-build xz-utils wine wine64 nsis xvfb xauth
-        imagemagick sqlite3)
+        imagemagick x11-utils sqlite3)
 elif [ "$purpose" = screenshots ]; then
     packages+=(sqlite3 xvfb xauth openbox xdotool imagemagick)
 else

@@ -22,10 +22,14 @@
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace TestRig {
 
@@ -38,15 +42,29 @@ constexpr char kTdsDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
 // A loopback port on which nothing listens: bound once, then released.
 quint16 closedLoopbackPort() {
     static const quint16 port = [] {
+#ifdef _WIN32
+        WSADATA wsa;
+        if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
+            qFatal("no sockets");
+        const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const bool opened = fd != INVALID_SOCKET;
+        int size = sizeof(sockaddr_in);
+#else
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const bool opened = fd >= 0;
+        socklen_t size = sizeof(sockaddr_in);
+#endif
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+        if (!opened || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
             ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
             qFatal("cannot find a free loopback port");
+#ifdef _WIN32
+        ::closesocket(fd);
+#else
         ::close(fd);
+#endif
         return ntohs(address.sin_port);
     }();
     return port;
@@ -75,6 +93,11 @@ void writeOdbcinst(const QString &folder) {
 
 QString tdsDir() {
     return qEnvironmentVariable("VELMOOR_TEST_TDSDIR");
+}
+
+// The TDS test server's own files, as this program opens them.
+QString tdsFile(const char *name) {
+    return HostPath(tdsDir() + u'/' + QLatin1String(name));
 }
 
 // Guards against a driver mapping that silently points at another backend.
@@ -120,7 +143,7 @@ QSqlDatabase rigConnection() {
 // The definition the demo database uses too: nullable paths, as a table of
 // the real system may hold them, and ArchiveID as its key.
 QString createTable() {
-    QFile file(QStringLiteral(VELMOOR_TABLE_SQL));
+    QFile file(HostPath(QStringLiteral(VELMOOR_TABLE_SQL)));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", VELMOOR_TABLE_SQL);
     return QString::fromUtf8(file.readAll()).trimmed();
@@ -189,14 +212,37 @@ QString BackendName() {
     return QStringLiteral("freetds");
 }
 
+QString HostPath(const QString &path) {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Z:") + path;
+#else
+    return path;
+#endif
+}
+
 void SetUp() {
     QTemporaryDir &dir = tempDir();
     if (!dir.isValid())
         qFatal("no temporary folder");
     const QString root = dir.path();
+    QDir(root).mkpath(QStringLiteral("work"));
+    QDir::setCurrent(root + QStringLiteral("/work"));
+    if (CurrentBackend() == Backend::Postgres && pgSocketDir().isEmpty())
+        qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder");
+#ifdef Q_OS_WIN
+    // Under wine the driver manager is the host's unixODBC, and the driver
+    // FreeTDS: both read their settings from the Linux side's environment,
+    // set before the program starts (cmake/wine-run.sh, CTest). The settings
+    // are the registry of a wine prefix of this run's own.
+    if (qEnvironmentVariableIsEmpty("ODBCSYSINI"))
+        qFatal("ODBCSYSINI names no folder for the driver list");
+    writeOdbcinst(HostPath(qEnvironmentVariable("ODBCSYSINI")));
+    if (CurrentBackend() == Backend::FreeTDS && !tdsDir().isEmpty() &&
+        qEnvironmentVariableIsEmpty("FREETDSCONF"))
+        qFatal("FREETDSCONF names no FreeTDS settings");
+#else
     QDir(root).mkpath(QStringLiteral("odbc"));
     QDir(root).mkpath(QStringLiteral("home/.config"));
-    QDir(root).mkpath(QStringLiteral("work"));
     writeOdbcinst(root + QStringLiteral("/odbc"));
     // unixODBC reads these at its first call; the user's own files stay out of it.
     qputenv("ODBCSYSINI", QFile::encodeName(root + QStringLiteral("/odbc")));
@@ -205,9 +251,6 @@ void SetUp() {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/home/.config")));
     // Where the error log falls back to when the executable's folder is unusable.
     qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/home/.local/share")));
-    QDir::setCurrent(root + QStringLiteral("/work"));
-    if (CurrentBackend() == Backend::Postgres && pgSocketDir().isEmpty())
-        qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder");
     // FreeTDS reads its settings (client charset) from here. Its [global] TDS
     // version does not hold for a "host,port" server name; TDSVER does, and
     // without a fixed version a silent server keeps its login waiting for ever.
@@ -215,12 +258,19 @@ void SetUp() {
         qputenv("FREETDSCONF", QFile::encodeName(tdsDir() + QStringLiteral("/freetds.conf")));
         qputenv("TDSVER", "7.4");
     }
+#endif
 }
 
 void ForgetSettings() {
-    QFile::remove(QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                            QStringLiteral("Velmoor"), QStringLiteral("Velmoor"))
-                      .fileName());
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmoor"),
+                       QStringLiteral("Velmoor"));
+#ifdef Q_OS_WIN
+    // The registry key has no file to remove.
+    settings.clear();
+    settings.sync();
+#else
+    QFile::remove(settings.fileName());
+#endif
 }
 
 QString ServerName() {
@@ -232,7 +282,7 @@ QString ServerName() {
     case Backend::FreeTDS:
         break;
     }
-    QFile port(tdsDir() + QStringLiteral("/port"));
+    QFile port(tdsFile("port"));
     if (tdsDir().isEmpty() || !port.open(QIODevice::ReadOnly))
         qFatal("VELMOOR_TEST_TDSDIR names no running TDS test server");
     return QStringLiteral("127.0.0.1,%1").arg(QString::fromLatin1(port.readAll()).trimmed());
@@ -350,7 +400,7 @@ qsizetype ServerLogMark() {
 }
 
 QStringList ServerBatchesSince(qsizetype mark) {
-    QFile log(tdsDir() + QStringLiteral("/log.jsonl"));
+    QFile log(tdsFile("log.jsonl"));
     QStringList batches;
     if (!log.open(QIODevice::ReadOnly))
         return batches;
@@ -380,7 +430,8 @@ QString Unreachable::ServerName() const {
     case Backend::Sqlite:
         return QStringLiteral("(local)");
     case Backend::Postgres:
-        return tempDir().path() + QStringLiteral("/nowhere");
+        // A folder of this machine where no server has its socket.
+        return pgSocketDir() + QStringLiteral("/nowhere");
     case Backend::FreeTDS:
         break;
     }
