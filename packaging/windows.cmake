@@ -35,7 +35,7 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/windows-cpack.cmake)
 # The installer: Program Files, a Start menu entry, an uninstaller in
 # "Apps & features", the program's own icon on both.
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_PACKAGE_NAME "Velmoor ${PROJECT_VERSION}")
+set(CPACK_NSIS_PACKAGE_NAME Velmoor)
 set(CPACK_NSIS_DISPLAY_NAME "Velmoor")
 set(CPACK_PACKAGE_EXECUTABLES velmoor Velmoor)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
@@ -44,6 +44,9 @@ set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/src/velmoor.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/src/velmoor.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
+# A 64-bit installer for a 64-bit program: it sees the real Program Files and
+# registry, and runs where no 32-bit layer is installed (wine64 alone).
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 # The first page of the installer shows this text.
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/windows-installer.txt)
 include(CPack)

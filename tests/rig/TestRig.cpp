@@ -342,7 +342,9 @@ void SetServerFaults(const QStringList &switches) {
     const QString script = qEnvironmentVariable("VELMOOR_TEST_TDSSCRIPT");
     if (CurrentBackend() != Backend::FreeTDS || script.isEmpty())
         qFatal("no TDS test server script");
-    if (QProcess::execute(script, QStringList{QStringLiteral("fault"), tdsDir()} + switches) != 0)
+    // Under wine the script runs as the Linux program it is, from its Z: path.
+    if (QProcess::execute(HostPath(script),
+                          QStringList{QStringLiteral("fault"), tdsDir()} + switches) != 0)
         qFatal("the TDS test server script failed to set %s", qPrintable(switches.join(u' ')));
 }
 
@@ -353,7 +355,7 @@ QString tdsScript() {
     const QString script = qEnvironmentVariable("VELMOOR_TEST_TDSSCRIPT");
     if (CurrentBackend() != Backend::FreeTDS || script.isEmpty())
         qFatal("no TDS test server script");
-    return script;
+    return HostPath(script);
 }
 } // namespace
 
@@ -463,7 +465,7 @@ void runServerScript(const char *command) {
     const QString script = qEnvironmentVariable("VELMOOR_TEST_PGSCRIPT");
     if (CurrentBackend() != Backend::Postgres || script.isEmpty())
         qFatal("no PostgreSQL server script for %s", command);
-    if (QProcess::execute(script, {QLatin1String(command), pgSocketDir()}) != 0)
+    if (QProcess::execute(HostPath(script), {QLatin1String(command), pgSocketDir()}) != 0)
         qFatal("the PostgreSQL server script failed to %s", command);
 }
 } // namespace

@@ -12,10 +12,11 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# argument | exit code | where the text goes | a line it holds
+# argument | exit code | where the text goes | a text it holds (lines end in
+# CR LF, as Windows' own programs write them)
 cases=(
     "--version|0|stdout|Velmoor $version"
-    "--help|0|stdout|%LOCALAPPDATA%\\Velmoor\\Logs\\Error.log"
+    "--help|0|stdout|to %LOCALAPPDATA%\\Velmoor\\Logs\\Error.log."
     "-h|0|stdout|Usage: velmoor [--help | --version]"
     "--bogus|2|stderr|velmoor: unknown argument '--bogus' (try 'velmoor --help')"
 )
@@ -24,7 +25,8 @@ for case in "${cases[@]}"; do
     "${run[@]}" "$argument" >"$work/stdout" 2>"$work/stderr"
     rc=$?
     [ "$rc" = "$code" ] || fail "$argument: exit code $rc, expected $code"
-    grep -qxF -- "$line" "$work/$stream" || fail "$argument: no line '$line' on $stream: $(cat "$work/$stream")"
+    grep -qF -- "$line"$'\r' "$work/$stream" ||
+        fail "$argument: no '$line' ending a line on $stream: $(cat "$work/$stream")"
     other=stdout
     [ "$stream" = stdout ] && other=stderr
     [ ! -s "$work/$other" ] || fail "$argument: unexpected $other: $(cat "$work/$other")"
@@ -38,6 +40,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
 ("$wine_run" "$kit" start /wait /unix "$exe" --version >"$work/boxout" 2>&1
     echo $? >"$work/boxrc") &
+starter=$!
 box=
 for _ in $(seq 120); do
     box=$(xdotool search --name '^Velmoor$' 2>/dev/null | head -n1)
@@ -47,9 +50,10 @@ done
 if [ -z "$box" ]; then
     fail "--version with no output showed no message box: $(cat "$work/boxout")"
 else
-    xdotool key --window "$box" Return
+    xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1 ||
+        xdotool key --window "$box" Return >/dev/null 2>&1
 fi
-wait
+wait "$starter"
 [ "$(cat "$work/boxrc" 2>/dev/null)" = 0 ] || fail "--version in a message box: exit code $(cat "$work/boxrc")"
 kill "$xpid" 2>/dev/null
 [ "$failures" = 0 ] && echo "all command-line cases passed"

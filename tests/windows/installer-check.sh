@@ -16,6 +16,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# An X server of this check's own, there before wine's first process: the
+# prefix's desktop takes the display it finds then.
+Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$work/display" >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$work/display")
 export WINEPREFIX=$work/prefix
 wineboot -i >/dev/null 2>&1
 wineserver -w
@@ -38,11 +44,7 @@ echo "Start menu entry: ${entry#"$drive"/}"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmoor' >/dev/null 2>&1 ||
     fail "no uninstall entry in the registry"
 
-# The installed program opens its window on an X server of this check's own.
-Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
+# The installed program opens its window on this check's own X server.
 wine "C:\\Program Files\\Velmoor\\velmoor.exe" >"$work/program.log" 2>&1 &
 program=$!
 shown=
