@@ -13,7 +13,10 @@
 #   - VELMOOR_WINE_XVFB=1 starts a private X server for the windows platform.
 set -euo pipefail
 kit=$1
-shift
+program=$2
+shift 2
+# The program as named from the folder the caller is in.
+[[ $program == /* ]] || program=$PWD/$program
 cache=${VELMOOR_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmoor}
 template=$cache/wine-template
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
@@ -64,6 +67,12 @@ while IFS='=' read -r name _; do
     case $name in QT_*) export "WINE$name=${!name}" ;; esac
 done < <(env)
 
+# The Linux side's working folder (where the SQLite driver opens a database
+# by a plain name) is the run's own too.
+mkdir -p "$run/work"
+cd "$run/work"
+export VELMOOR_WINE_WORKDIR=$run/work
+
 if [ -z "${ODBCSYSINI:-}" ]; then
     mkdir -p "$run/odbc"
     export ODBCSYSINI=$run/odbc ODBCINSTINI=odbcinst.ini
@@ -78,5 +87,5 @@ if [ "${VELMOOR_WINE_XVFB:-0}" = 1 ]; then
 fi
 
 rc=0
-wine "$@" || rc=$?
+wine "$program" "$@" || rc=$?
 exit $rc

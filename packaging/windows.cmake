@@ -1,23 +1,21 @@
 # Velmoor for Windows: velmoor.exe with exactly the DLLs and plugins it loads,
 # as a zip and as an installer (CPack: cpack in the build folder, after building).
-set(VELMOOR_KIT_BIN ${VELMOOR_QT_KIT}/bin)
-set(VELMOOR_KIT_PLUGINS ${VELMOOR_QT_KIT}/plugins)
-
+# Taken from the Qt the build found: the cross kit here, or Qt for Windows on Windows.
 install(TARGETS velmoor RUNTIME DESTINATION .)
-install(FILES
-  ${VELMOOR_KIT_BIN}/Qt6Core.dll
-  ${VELMOOR_KIT_BIN}/Qt6Gui.dll
-  ${VELMOOR_KIT_BIN}/Qt6Widgets.dll
-  ${VELMOOR_KIT_BIN}/Qt6Sql.dll
-  # The mingw-w64 runtime.
-  ${VELMOOR_KIT_BIN}/libstdc++-6.dll
-  ${VELMOOR_KIT_BIN}/libgcc_s_seh-1.dll
-  ${VELMOOR_KIT_BIN}/libwinpthread-1.dll
-  DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+  $<TARGET_FILE:Qt6::Sql> DESTINATION .)
+if(MINGW)
+  # The mingw-w64 runtime, which Qt's MinGW builds keep beside their DLLs.
+  install(FILES
+    $<TARGET_FILE_DIR:Qt6::Core>/libstdc++-6.dll
+    $<TARGET_FILE_DIR:Qt6::Core>/libgcc_s_seh-1.dll
+    $<TARGET_FILE_DIR:Qt6::Core>/libwinpthread-1.dll
+    DESTINATION .)
+endif()
 # Qt finds its plugins in these folders beside the program.
-install(FILES ${VELMOOR_KIT_PLUGINS}/platforms/qwindows.dll DESTINATION platforms)
-install(FILES ${VELMOOR_KIT_PLUGINS}/styles/qwindowsvistastyle.dll DESTINATION styles)
-install(FILES ${VELMOOR_KIT_PLUGINS}/sqldrivers/qsqlodbc.dll DESTINATION sqldrivers)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+install(FILES $<TARGET_FILE:Qt6::QODBCDriverPlugin> DESTINATION sqldrivers)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME velmoor)

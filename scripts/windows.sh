@@ -13,6 +13,7 @@
 #   VELMOOR_CACHE          the cache folder (default ~/.cache/velmoor)
 #   VELMOOR_QT_KIT_TARBALL the kit's tarball (default above)
 #   VELMOOR_WINDOWS_BUILD  the build folder (default build-windows/)
+#   VELMOOR_WINE_ALL=1     test also what takes minutes under wine (label wine_long)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 step=${1:-package}
@@ -51,4 +52,6 @@ ls -l "$build"/velmoor-*-win64.zip "$build"/velmoor-*-win64-setup.exe
 [ "$step" = package ] && exit 0
 
 "$root/scripts/install-deps.sh" test
-(cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600)
+long=(-LE wine_long)
+[ "${VELMOOR_WINE_ALL:-0}" = 1 ] && long=()
+(cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600 "${long[@]}")

@@ -226,7 +226,7 @@ void SetUp() {
         qFatal("no temporary folder");
     const QString root = dir.path();
     QDir(root).mkpath(QStringLiteral("work"));
-    QDir::setCurrent(root + QStringLiteral("/work"));
+    QDir::setCurrent(WorkDir());
     if (CurrentBackend() == Backend::Postgres && pgSocketDir().isEmpty())
         qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder");
 #ifdef Q_OS_WIN
@@ -289,7 +289,17 @@ QString ServerName() {
 }
 
 QString WorkDir() {
+#ifdef Q_OS_WIN
+    // The SQLite driver runs on the Linux side, in the folder wine was started
+    // in (changing the folder of a Windows program does not move it): that is
+    // the run's own folder, which cmake/wine-run.sh names.
+    const QString work = qEnvironmentVariable("VELMOOR_WINE_WORKDIR");
+    if (work.isEmpty())
+        qFatal("VELMOOR_WINE_WORKDIR names no working folder");
+    return HostPath(work);
+#else
     return tempDir().path() + QStringLiteral("/work");
+#endif
 }
 
 QString TryExec(const QString &statement) {
@@ -418,12 +428,28 @@ Unreachable::Unreachable() : previousDir_(QDir::currentPath()) {
     if (CurrentBackend() != Backend::Sqlite)
         return;
     rigConnection(); // opened on the real database first
+#ifdef Q_OS_WIN
+    // The driver's folder cannot be changed from here: the database file
+    // steps aside for a folder of its name instead, the rig's open
+    // connection keeping the file itself.
+    QFile::rename(WorkDir() + QStringLiteral("/MVALT4"),
+                  WorkDir() + QStringLiteral("/MVALT4.away"));
+    QDir(WorkDir()).mkdir(QStringLiteral("MVALT4"));
+#else
     const QString dir = tempDir().path() + QStringLiteral("/unreachable");
     QDir(dir).mkpath(QStringLiteral("MVALT4"));
     QDir::setCurrent(dir);
+#endif
 }
 
 Unreachable::~Unreachable() {
+#ifdef Q_OS_WIN
+    if (CurrentBackend() == Backend::Sqlite) {
+        QDir(WorkDir()).rmdir(QStringLiteral("MVALT4"));
+        QFile::rename(WorkDir() + QStringLiteral("/MVALT4.away"),
+                      WorkDir() + QStringLiteral("/MVALT4"));
+    }
+#endif
     QDir::setCurrent(previousDir_);
 }
 
