@@ -16,7 +16,7 @@ kit=$1
 program=$2
 shift 2
 # The program as named from the folder the caller is in.
-[[ $program == /* ]] || program=$PWD/$program
+[[ $program == /* ]] || [ ! -e "$program" ] || program=$PWD/$program
 cache=${VELMOOR_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmoor}
 template=$cache/wine-template
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64

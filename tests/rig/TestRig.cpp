@@ -352,10 +352,32 @@ void SetServerFaults(const QStringList &switches) {
     const QString script = qEnvironmentVariable("VELMOOR_TEST_TDSSCRIPT");
     if (CurrentBackend() != Backend::FreeTDS || script.isEmpty())
         qFatal("no TDS test server script");
-    // Under wine the script runs as the Linux program it is, from its Z: path.
-    if (QProcess::execute(HostPath(script),
-                          QStringList{QStringLiteral("fault"), tdsDir()} + switches) != 0)
+#ifdef Q_OS_WIN
+    // Under wine a Linux program started from here cannot be waited for: the
+    // switches go straight into the file the script would write (its "fault"
+    // command), replaced whole as it does.
+    QJsonObject faults;
+    for (const QString &pair : switches) {
+        const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
+        bool number = false;
+        const qint64 n = value.toLongLong(&number);
+        faults.insert(key, number                            ? QJsonValue(n)
+                           : value == QLatin1String("true")  ? QJsonValue(true)
+                           : value == QLatin1String("false") ? QJsonValue(false)
+                                                             : QJsonValue(value));
+    }
+    QFile file(tdsFile("faults.json.tmp"));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(faults).toJson(QJsonDocument::Compact) + '\n') < 0)
+        qFatal("cannot write the TDS test server's faults");
+    file.close();
+    QFile::remove(tdsFile("faults.json"));
+    if (!file.rename(tdsFile("faults.json")))
+        qFatal("cannot set the TDS test server's faults");
+#else
+    if (QProcess::execute(script, QStringList{QStringLiteral("fault"), tdsDir()} + switches) != 0)
         qFatal("the TDS test server script failed to set %s", qPrintable(switches.join(u' ')));
+#endif
 }
 
 namespace {
