@@ -45,6 +45,7 @@ run=$(mktemp -d "${TMPDIR:-/tmp}/velmoor-wine.XXXXXX")
 xpid=
 cleanup() {
     WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$run/prefix wineserver -w 2>/dev/null || true
     [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
     rm -rf "$run"
 }
@@ -86,6 +87,9 @@ if [ "${VELMOOR_WINE_XVFB:-0}" = 1 ]; then
     export DISPLAY=:$(head -n1 "$run/display")
 fi
 
+# wine's own background processes (the server, services, the desktop) start
+# here, away from the caller's output: CTest waits for its pipe to close.
+wineboot </dev/null >/dev/null 2>&1 || true
 rc=0
 wine "$program" "$@" || rc=$?
 exit $rc
