@@ -86,8 +86,8 @@ sleep 0.5
 mkdir -p "$root/docs"
 import -frame -window "$main" "$root/docs/windows-main-window.png"
 
-# Stop at ID -> Update IDs -> Insert IDs -> Start -> Preview.
-key Tab Tab Tab Tab space
+# Preview is last in the Tab order, eleven steps after Stop at ID.
+key $(printf 'Tab %.0s' $(seq 11)) space
 preview=$(timeout 30 xdotool search --sync --name '^Preview$' | tail -1) || {
     echo "no Preview window appeared; see $work/velmoor.log" >&2
     exit 1
@@ -97,8 +97,8 @@ import -frame -window "$preview" "$root/docs/windows-preview.png"
 xdotool windowactivate --sync "$preview" 2>/dev/null || true
 key Escape
 sleep 1
-# The focus is back on Preview; Start is before it.
-key shift+Tab space
+# The focus is back on Preview; Start is eleven steps on (DB Server first).
+key $(printf 'Tab %.0s' $(seq 11)) space
 progress=$(timeout 30 xdotool search --sync --name '^Progress' | tail -1) || {
     echo "no progress window appeared; see $work/velmoor.log" >&2
     exit 1
