@@ -51,8 +51,9 @@ void Print(const Run &run) {
                 run.numbers, run.rounds, run.cores, qPrintable(run.display),
                 qPrintable(loadAverage()));
 
-    std::printf("Seconds for N numbers. B: bare loop on the run's execute path; B query: the "
-                "same through QSqlQuery.\nA: the run in ProgressForm on xcb, its loop; A Start: "
+    std::printf("Seconds for N numbers. B: bare loop on the run's execute path, open to close "
+                "on the database thread; B query: the same through QSqlQuery.\nA: the run in "
+                "ProgressForm on xcb, Timer1 handing it over to its completion; A Start: "
                 "click on Start to window gone, less Timer1's 100 ms.\nA off/B: loop A offscreen "
                 "against its own B. C: sqlite3 or psql -f; isql: unixODBC's isql.\n\n");
     std::printf("| backend  | mode   |  B      | B query | A loop  | A Start | C       | isql    "

@@ -44,19 +44,23 @@ protected:
     }
 };
 
+// Timed like the baseline, from the moment Timer1 hands the run to the
+// database thread (its first act is to turn itself off) to the completion
+// reaching the window, so the login, the close and both hops between the
+// threads are inside it.
 class TimedProgressForm : public ProgressForm {
 public:
     explicit TimedProgressForm(QWidget *owner) : ProgressForm(owner) {}
     qint64 loopNs = -1;
 
-    void SetBarBounds(qint32 startID, qint32 stopID) override {
-        clock_.start();
-        ProgressForm::SetBarBounds(startID, stopID);
+    void DisableTimer() override {
+        if (!clock_.isValid())
+            clock_.start();
+        ProgressForm::DisableTimer();
     }
-    void SetBarValue(qint32 archiveID) override {
-        ProgressForm::SetBarValue(archiveID);
-        if (archiveID == Global::RunParams().StopID)
-            loopNs = clock_.nsecsElapsed();
+    void ShowCompletion(const QString &message) override {
+        loopNs = clock_.nsecsElapsed();
+        ProgressForm::ShowCompletion(message);
     }
 
 private:

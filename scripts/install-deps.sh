@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Velmoor needs that are not there yet.
 # Usage: install-deps.sh run|test|screenshots|bench|windows
+# Says what it does, a line per step, and leaves apt's own progress visible.
 set -euo pipefail
 purpose=${1:-test}
 
@@ -10,6 +11,8 @@ if [ "$purpose" = test ] || [ "$purpose" = bench ]; then
     packages+=(odbc-postgresql postgresql tdsodbc python3 xvfb xauth openbox xdotool sqlite3)
     # Install and package tests: validators, dpkg-shlibdeps, file.
     packages+=(desktop-file-utils appstream dpkg-dev file)
+    # The locale tests run under a Latin-1 session: localedef's sources.
+    packages+=(locales)
 elif [ "$purpose" = windows ]; then
     # The cross build (scripts/windows.sh): mingw-w64, wine to run what it
     # builds, NSIS for the installer; the Qt kit's tools are the host's own.
@@ -27,18 +30,35 @@ if [ "$purpose" = bench ]; then
     packages+=(pkgconf libxcb1-dev libxcb-damage0-dev postgresql-client linux-perf)
 fi
 
+# A Latin-1 locale for the tests, generated where missing (test only).
+latin1=de_DE.ISO-8859-1
+need_latin1() {
+    [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.iso88591'
+}
+
 missing=()
 for pkg in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
     [ "$status" = "install ok installed" ] || missing+=("$pkg")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && ! need_latin1 && exit 0
 
 if [ "$(id -u)" != 0 ]; then
-    echo "Missing packages: ${missing[*]} (run as root to install them)" >&2
+    [ ${#missing[@]} -eq 0 ] || echo "Missing packages: ${missing[*]}" >&2
+    need_latin1 && echo "Missing locale: $latin1" >&2
+    echo "(run as root to install them)" >&2
     exit 1
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -ne 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    echo "install-deps: ${#missing[@]} Debian packages are missing: ${missing[*]}"
+    echo "install-deps: step 1 of 2, reading the package lists (apt-get update)"
+    apt-get update -q
+    echo "install-deps: step 2 of 2, downloading and installing ${#missing[@]} packages (apt-get install)"
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+    echo "install-deps: packages installed"
+fi
+if need_latin1; then
+    echo "install-deps: generating the locale $latin1 for the tests (localedef)"
+    localedef -i de_DE -f ISO-8859-1 "$latin1"
+fi

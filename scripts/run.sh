@@ -5,7 +5,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "Velmoor needs a display: no DISPLAY or WAYLAND_DISPLAY is set." >&2
+    cat >&2 <<'TEXT'
+Velmoor needs a display: no DISPLAY or WAYLAND_DISPLAY is set.
+On a machine without one: log in with "ssh -X" from a desktop and run this
+again, or run it on a virtual X server, where the window is drawn but not
+seen: "apt-get install xvfb xauth", then "xvfb-run -a scripts/run.sh".
+See "Quick start" in README.md.
+TEXT
     exit 1
 fi
 
@@ -31,6 +37,15 @@ SQL
     echo "Demo database created: $demo/MVALT4"
 fi
 
+# Qt wants a private runtime folder; a root login often has none. In the
+# build folder, so that a killed run leaves nothing elsewhere.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$root/build/xdg-runtime-run
+    rm -rf "$XDG_RUNTIME_DIR"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+
 # The driver reads database=MVALT4 relative to the working folder.
 cd "$demo"
-ODBCSYSINI="$demo/odbc" ODBCINSTINI=odbcinst.ini exec "$root/build/bin/velmoor"
+ODBCSYSINI="$demo/odbc" ODBCINSTINI=odbcinst.ini "$root/build/bin/velmoor"

@@ -116,7 +116,8 @@ void TestCrash::serverDiesMidRun() {
     // The same Velmoor carries on: a lookup and a new run.
     driver.Answerer().duringRun = nullptr;
     driver.Click("cmdGetFreeID");
-    QCOMPARE(driver.Text("txtIDStart"), QString::number(insert ? reported + 1 : kLast + 1));
+    const qint64 lastWritten = reported + (failedRowThere ? 1 : 0);
+    QCOMPARE(driver.Text("txtIDStart"), QString::number(insert ? lastWritten + 1 : kLast + 1));
     driver.Start(QString::number(kLast + 1), QString::number(kLast + 3), true);
     QCOMPARE(driver.Answerer().boxes.size(), 2);
     QCOMPARE(driver.Answerer().boxes[1].text, "3 ArchivePathes successfully inserted.");

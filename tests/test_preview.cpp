@@ -27,6 +27,9 @@ struct Shown {
     bool seen = false;
     QString title, mode, statements, first, last, existing, consequence;
     QString ownerTitle;
+    // The finding of a text that does not fit its column, and whether Start is on.
+    QString refusal;
+    bool startEnabled = false;
     QPoint centre;
     bool modal = false, focusInside = false, readOnly = false, selectable = false;
 };
@@ -87,6 +90,8 @@ private slots:
     void closedWithNothingChanged_data();
     void closedWithNothingChanged();
     void hugeRangeAtOnce();
+    void textThatDoesNotFit_data();
+    void textThatDoesNotFit();
 
 private:
     // Fills the form, presses Preview and answers the preview when it shows.
@@ -127,6 +132,9 @@ Shown TestPreview::preview(const QString &from, const QString &to, bool insert, 
         shown.statements = labelText(dialog, "lblStatements");
         shown.existing = labelText(dialog, "lblExisting");
         shown.consequence = labelText(dialog, "lblConsequence");
+        shown.refusal = labelText(dialog, "lblRefusal");
+        if (const auto *start = dialog->findChild<QPushButton *>("cmdStart"))
+            shown.startEnabled = start->isEnabled();
         const auto *first = dialog->findChild<QPlainTextEdit *>("txtFirst");
         const auto *last = dialog->findChild<QPlainTextEdit *>("txtLast");
         if (first && last) {
@@ -576,6 +584,42 @@ void TestPreview::hugeRangeAtOnce() {
         QStringLiteral("The statements of numbers without a row (1999999000) change nothing."));
     qInfo("a preview of 2,000,000,000 numbers took %lld ms", elapsed);
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+}
+
+void TestPreview::textThatDoesNotFit_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("refusal"); // empty: it fits, and Start is on
+    QTest::newRow("last path fits") << "D:\\Arc\\AB"
+                                    << "9"
+                                    << "";
+    QTest::newRow("last path one character too long")
+        << "D:\\Arc\\AB"
+        << "10"
+        << "allows 10 characters; the path of archive 10, \"D:\\Arc\\AB10\", needs 11. Start "
+           "would write nothing.";
+}
+
+// Preview shows the finding Start would refuse the run with, and its Start is off.
+void TestPreview::textThatDoesNotFit() {
+    QFETCH(QString, base);
+    QFETCH(QString, to);
+    QFETCH(QString, refusal);
+    TestRig::ResetTableWithPathType("VARCHAR(10)");
+    driver->SetText("txtMirrorPath", base);
+    const Shown shown = preview("1", to, true);
+    QVERIFY(shown.seen);
+    if (refusal.isEmpty()) {
+        QCOMPARE(shown.refusal, "<no lblRefusal>");
+        QVERIFY(shown.startEnabled);
+    } else {
+        QVERIFY2(shown.refusal.startsWith("The column MirrorPath (") &&
+                     shown.refusal.endsWith(refusal),
+                 qPrintable(shown.refusal));
+        QVERIFY(!shown.startEnabled);
+    }
+    QVERIFY(boxes().isEmpty());
+    QCOMPARE(TestRig::Rows().size(), 0);
 }
 
 QTEST_MAIN(TestPreview)

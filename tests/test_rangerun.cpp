@@ -6,6 +6,7 @@
 #include "run/RangeRun.h"
 #include "run/RunParams.h"
 #include "run/RunView.h"
+#include "sql/Queries.h"
 #include "sql/Statements.h"
 
 #include <QCoreApplication>
@@ -168,7 +169,10 @@ void TestRangeRun::refusedNumberCarriesNativeError() {
     QVERIFY2(
         view.failure.startsWith("2 ArchivePathes successfully inserted.\n\nArchive 3 failed: "),
         qPrintable(view.failure));
-    QVERIFY(view.failure.contains("archive 3 refused by the test trigger"));
+    QVERIFY2(view.failure.contains("archive 3 refused by the test trigger"),
+             qPrintable(view.failure));
+    // Refused before it was written: no driver may claim otherwise.
+    QVERIFY2(!view.failure.contains("as written before the error"), qPrintable(view.failure));
     const QStringList log = logLines();
     QCOMPARE(log.size(), 1);
     // SQLite's constraint code, psqlODBC's error level, SQL Server's RAISERROR:
@@ -205,6 +209,8 @@ void TestRangeRun::serverReceivesStatementsVerbatim() {
                                                               Statements::Literals::National)
                                 : Statements::UpdateStatement(params, id,
                                                               Statements::Literals::National));
+        // One read of the columns' types, before the first statement.
+        expected.prepend(Queries::ColumnTypes(Queries::Catalog::SqlServer));
         QStringList received = TestRig::ServerBatchesSince(mark);
         received.removeIf([](const QString &batch) { return !batch.contains("tblArchivepathes"); });
         QCOMPARE(received, expected);

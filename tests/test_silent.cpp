@@ -56,6 +56,7 @@ private slots:
     void silentLookup_data();
     void silentLookup();
     void silentMidRun();
+    void silentAtColumnRead();
     void oneServerWorkAtATime();
     void runGoesToTheServerInTheBox();
     void silentLoginsDoNotPileUp();
@@ -164,7 +165,8 @@ void TestSilent::silentLookup() {
 // failure names archive 4 in time, and the three rows before it stay.
 void TestSilent::silentMidRun() {
     if (tds())
-        TestRig::SetServerFaults({"silent_from_batch=4"});
+        // The run's first batch is the read of the columns' types.
+        TestRig::SetServerFaults({"silent_from_batch=5"});
     else
         QVERIFY(TestRig::Exec(
             "CREATE OR REPLACE FUNCTION velmoor_refuse() RETURNS trigger AS $$ BEGIN IF "
@@ -188,6 +190,31 @@ void TestSilent::silentMidRun() {
     QCOMPARE(rows.size(), 3);
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(rows[i].archivePath.toString(), QStringLiteral("new%1").arg(i + 1));
+}
+
+// Silent from the run's first batch, the read of the columns' types: that
+// read is bounded like every other wait, and the run ends within the bound
+// with nothing written.
+void TestSilent::silentAtColumnRead() {
+    if (!tds())
+        QSKIP("only the TDS test server falls silent on a given batch");
+    TestRig::SetServerFaults({"silent_from_batch=1"});
+    driver->SetText("txtArchivePath", "new");
+    QElapsedTimer clock;
+    clock.start();
+    driver->Start("1", "10", true);
+    QVERIFY2(clock.elapsed() < kQueryBoundMs + 1000, qPrintable(QString::number(clock.elapsed())));
+    const auto &boxes = driver->Answerer().boxes;
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith("0 ArchivePathes successfully inserted.\n\n"),
+             qPrintable(boxes[0].text));
+    TestRig::SetServerFaults({});
+    QCOMPARE(TestRig::Rows().size(), 0);
+    // The log says which wait ran out, before the run's own failure.
+    const QStringList log = ExecutableLogLines();
+    QVERIFY(!log.isEmpty());
+    QVERIFY2(log[0].contains("Timeout expired (reading the path columns' types; not checked)"),
+             qPrintable(log[0]));
 }
 
 // While a lookup's login is under way (the server answers it slowly), the

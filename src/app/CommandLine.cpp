@@ -51,7 +51,8 @@ bool isSet(const char *name) {
 QByteArray displayFailure() {
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM"))
         return "velmoor: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; "
-               "Velmoor is a desktop program and needs an X11 or Wayland session";
+               "Velmoor is a desktop program and needs an X11 or Wayland session "
+               "(on a machine without one: ssh -X from a desktop, or xvfb-run -a velmoor)";
     bool unreachable = false, waylandUnreachable = false;
     QByteArray missingPlugin;
     for (const HeldMessage &m : held) {

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "db/DbThread.h"
+#include "db/DriverLocale.h"
 #include "forms/main/MainForm.h"
 
 #include <cstdio>
@@ -13,6 +14,8 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Velmoor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velmoor.Velmoor"));
     const auto app = CommandLine::OpenApplication(argc, argv);
+    // Qt has applied the session's locale; the drivers need UTF-8 under any.
+    DriverLocale::UseUtf8();
     int exitCode = 0;
     {
         MainForm form;

@@ -169,6 +169,13 @@ void serve(Worker *worker) {
         thisJob = job.get();
         job->work([job](std::function<void()> reply) { send(job, std::move(reply)); });
         thisJob = nullptr;
+        // Dropped on the window thread: the guard on its context and the
+        // work's captures belong there.
+        {
+            const std::lock_guard lock(handOverMutex);
+            toDeliver.push_back(std::move(job));
+        }
+        wake();
         const std::lock_guard lock(worker->mutex);
         worker->busy = false;
         if (worker->abandoned)

@@ -182,7 +182,10 @@ QSqlError OdbcStatement::finish() {
     return {};
 }
 
-QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &statement) {
+QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &statement,
+                                 qint64 *rowsWritten) {
+    if (rowsWritten)
+        *rowsWritten = 0;
     if (QSqlError error = prepare(connection); error.isValid())
         return error;
     SQLRETURN r = execDirect(statement);
@@ -195,6 +198,15 @@ QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &
     }
     const QSqlError error = diagnostics(SQL_HANDLE_STMT, statement_,
                                         QStringLiteral("QODBC: Unable to execute statement"));
+    // The statement's own count, which a server sends after a trigger's
+    // error: SQLRowCount is refused after a failure, the diagnostics' header
+    // still holds it (-1 or nothing: no count).
+    SQLLEN count = -1;
+    if (rowsWritten &&
+        SQL_SUCCEEDED(SQLGetDiagField(SQL_HANDLE_STMT, statement_, 0, SQL_DIAG_ROW_COUNT, &count, 0,
+                                      nullptr)) &&
+        count > 0)
+        *rowsWritten = count;
     // The statement's own error is the one to report.
     (void)finish();
     return error;
@@ -203,9 +215,20 @@ QSqlError OdbcStatement::Execute(const QSqlDatabase &connection, const QString &
 QSqlError OdbcStatement::QueryFirstRow(const QSqlDatabase &connection, const QString &statement,
                                        std::optional<QVariantList> *row) {
     row->reset();
+    QList<QVariantList> rows;
+    const QSqlError error = QueryRows(connection, statement, 1, &rows);
+    if (!rows.isEmpty())
+        *row = rows.first();
+    return error;
+}
+
+QSqlError OdbcStatement::QueryRows(const QSqlDatabase &connection, const QString &statement,
+                                   int maxRows, QList<QVariantList> *rows) {
+    rows->clear();
     if (QSqlError error = prepare(connection); error.isValid())
         return error;
-    const auto failed = [this](const char *what) {
+    const auto failed = [this, rows](const char *what) {
+        rows->clear();
         const QSqlError error = diagnostics(SQL_HANDLE_STMT, statement_, QLatin1String(what));
         (void)finish();
         return error;
@@ -216,16 +239,18 @@ QSqlError OdbcStatement::QueryFirstRow(const QSqlDatabase &connection, const QSt
     SQLSMALLINT columns = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(statement_, &columns)))
         return failed("QODBC: Unable to count the result columns");
-    r = SQLFetch(statement_);
-    if (r == SQL_NO_DATA)
-        return finish();
-    if (!SQL_SUCCEEDED(r))
-        return failed("QODBC: Unable to fetch the first row");
-    QVariantList values(columns);
-    for (SQLUSMALLINT column = 1; column <= columns; ++column) {
-        if (!readValue(column, &values[column - 1]))
-            return failed("QODBC: Unable to read a value");
+    while (rows->size() < maxRows) {
+        r = SQLFetch(statement_);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            return failed("QODBC: Unable to fetch a row");
+        QVariantList values(columns);
+        for (SQLUSMALLINT column = 1; column <= columns; ++column) {
+            if (!readValue(column, &values[column - 1]))
+                return failed("QODBC: Unable to read a value");
+        }
+        rows->append(values);
     }
-    *row = values;
     return finish();
 }

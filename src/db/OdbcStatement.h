@@ -24,15 +24,25 @@ public:
     OdbcStatement(const OdbcStatement &) = delete;
     OdbcStatement &operator=(const OdbcStatement &) = delete;
 
-    // The connection must be open. Every result of the statement is read, so
-    // that an error reported after a first row count fails the statement.
-    // Errors carry the driver's native number and text.
-    QSqlError Execute(const QSqlDatabase &connection, const QString &statement);
+    // The connection must be open. Every result of the statement is read
+    // (a trigger may add row counts, rows and messages before the statement's
+    // own), so that an error reported after a first row count fails the
+    // statement and the driver has no results to cancel. Errors carry the
+    // driver's native number and text. On a failure, *ROWSWRITTEN (when
+    // given) receives the rows the server reported written by the failed
+    // statement before its error (a trigger that raises an error without
+    // rolling back leaves the row); 0 when it reported none.
+    QSqlError Execute(const QSqlDatabase &connection, const QString &statement,
+                      qint64 *rowsWritten = nullptr);
 
     // Executes a query and reads its first row: each value as text, or
     // invalid for Null; no row leaves *row empty.
     QSqlError QueryFirstRow(const QSqlDatabase &connection, const QString &statement,
                             std::optional<QVariantList> *row);
+
+    // The same for up to MAXROWS rows.
+    QSqlError QueryRows(const QSqlDatabase &connection, const QString &statement, int maxRows,
+                        QList<QVariantList> *rows);
 
     // Frees the handle. Must run before the connection closes: its statements go with it.
     QSqlError Release();

@@ -96,9 +96,27 @@ Statements::Literals TextLiterals() {
                : Statements::Literals::Plain;
 }
 
-QSqlError ExecuteNoRows(const QString &statement) {
+QSqlError QueryRows(const QString &statement, int maxRows, QList<QVariantList> *rows) {
+    DbThread::AssertCurrent("Global::QueryRows");
+    return keptStatement().QueryRows(SharedConnection(), statement, maxRows, rows);
+}
+
+std::optional<Queries::Catalog> ServerCatalog() {
+    DbThread::AssertCurrent("Global::ServerCatalog");
+    const QSqlDatabase db = SharedConnection();
+    const QString name = db.isOpen() ? DbmsName(db) : QString();
+    if (name.contains(QLatin1String("SQL Server")))
+        return Queries::Catalog::SqlServer;
+    if (name.contains(QLatin1String("PostgreSQL")))
+        return Queries::Catalog::Postgres;
+    if (name.contains(QLatin1String("SQLite")))
+        return Queries::Catalog::Sqlite;
+    return std::nullopt;
+}
+
+QSqlError ExecuteNoRows(const QString &statement, qint64 *rowsWritten) {
     DbThread::AssertCurrent("Global::ExecuteNoRows");
-    return keptStatement().Execute(SharedConnection(), statement);
+    return keptStatement().Execute(SharedConnection(), statement, rowsWritten);
 }
 
 } // namespace Global

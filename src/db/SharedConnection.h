@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sql/Queries.h"
 #include "sql/Statements.h"
 
 #include <QSqlDatabase>
@@ -44,9 +45,16 @@ QSqlError QueryFirstRow(const QString &statement, std::optional<QVariantList> *r
 // N'...' for SQL Server, which would otherwise store them in its code page.
 Statements::Literals TextLiterals();
 
+// Executes a query, bounded by the query timeout, and reads up to MAXROWS rows.
+QSqlError QueryRows(const QString &statement, int maxRows, QList<QVariantList> *rows);
+
+// Where the server of the open connection describes its columns; none for a
+// server not known here.
+std::optional<Queries::Catalog> ServerCatalog();
+
 // Executes one statement that returns no rows, bounded by the query timeout,
 // on a statement handle kept while the connection is open: the fast path of
-// a range run.
-QSqlError ExecuteNoRows(const QString &statement);
+// a range run. *ROWSWRITTEN as OdbcStatement::Execute gives it.
+QSqlError ExecuteNoRows(const QString &statement, qint64 *rowsWritten = nullptr);
 
 } // namespace Global

@@ -3,6 +3,7 @@
 #include "db/DbThread.h"
 #include "db/RangeRows.h"
 #include "db/SharedConnection.h"
+#include "run/ColumnCheck.h"
 #include "sql/Statements.h"
 
 namespace Preview {
@@ -29,8 +30,14 @@ Summary Make(const RunParameters &run) {
     } else {
         qint64 existing = 0;
         summary.failure = RangeRows::Count(run.StartID, run.StopID, existing);
-        if (!summary.failure)
+        if (!summary.failure) {
             summary.existing = existing;
+            // The same finding as Start's, by the same single catalog query. Where
+            // the table cannot even be counted, the failure above says enough.
+            const ColumnCheck::Finding finding = ColumnCheck::Make(run);
+            summary.refusal = finding.refusal;
+            summary.columnsUnread = finding.unread;
+        }
     }
     // A failing close leaves the count read before it valid, but is reported.
     if (const QSqlError closed = Global::CloseConnection(); closed.isValid() && !summary.failure)

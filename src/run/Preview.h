@@ -24,6 +24,10 @@ struct Summary {
     std::optional<qint64> existing;
     // The first failure of opening, counting or closing, for the caller to log.
     std::optional<DbFailure> failure;
+    // A path text that does not fit its column: Start would refuse the run.
+    std::optional<QString> refusal;
+    // Why the columns could not be checked, for the caller to log.
+    std::optional<DbFailure> columnsUnread;
 };
 
 // What can be told without the server: the range and the two statements,

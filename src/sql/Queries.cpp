@@ -22,4 +22,26 @@ QString RangeRowCount(qint32 startID, qint32 stopID) {
         .arg(NumberText(startID), NumberText(stopID));
 }
 
+QString ColumnTypes(Catalog catalog) {
+    switch (catalog) {
+    case Catalog::SqlServer:
+        // COLLATIONPROPERTY answers a sql_variant: cast, so that every driver reads a number.
+        return QStringLiteral(
+            "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
+            "CAST(COLLATIONPROPERTY(COLLATION_NAME, 'CodePage') AS int), TABLE_SCHEMA, "
+            "SCHEMA_NAME() FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'tblArchivepathes'");
+    case Catalog::Postgres:
+        // Unquoted names fold to lower case there.
+        return QStringLiteral(
+            "SELECT column_name, data_type, character_maximum_length, CAST(NULL AS integer), "
+            "table_schema, current_schema() FROM information_schema.columns WHERE table_name = "
+            "'tblarchivepathes'");
+    case Catalog::Sqlite:
+        break;
+    }
+    // The declared type carries the length: VARCHAR(255).
+    return QStringLiteral("SELECT name, type, NULL, NULL, 'main', 'main' FROM "
+                          "pragma_table_info('tblArchivepathes')");
+}
+
 } // namespace Queries

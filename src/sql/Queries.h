@@ -15,4 +15,13 @@ QString LastPathes();
 // more numbers than the range holds.
 QString RangeRowCount(qint32 startID, qint32 stopID);
 
+// Where a server describes its columns.
+enum class Catalog { SqlServer, Postgres, Sqlite };
+
+// The columns of tblArchivepathes as the catalog states them, one row each:
+// name, type, maximum length (-1 or Null: none), the code page of its
+// collation (SQL Server only, else Null), the schema of the table and the
+// schema the login's names resolve to first.
+QString ColumnTypes(Catalog catalog);
+
 } // namespace Queries

@@ -77,7 +77,8 @@ void TestCommandLine::cases_data() {
         << QStringList{"--help", "x"} << QStringList{} << 2 << none << unknown.arg("x");
     QTest::newRow("no arguments, no display")
         << QStringList{} << QStringList{} << 1 << none
-        << "velmoor: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; .*";
+        << "velmoor: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; .*\\(on a machine "
+           "without one: ssh -X from a desktop, or xvfb-run -a velmoor\\)";
     QTest::newRow("no arguments, unreachable X display")
         << QStringList{} << QStringList{"DISPLAY=:1999"} << 1 << none
         << "velmoor: cannot connect to the display :1999";

@@ -2,7 +2,7 @@
 # A private PostgreSQL server for the tests: data and socket in DIR, no network
 # listener, the role and database of the fixed connection string.
 #   start DIR   a fresh server (any earlier one in DIR is stopped and removed)
-#   stop DIR    a fast shutdown, if it runs
+#   stop DIR    a fast shutdown, if it runs, and DIR removed
 #   kill DIR    an immediate shutdown, as a crash would leave it
 #   resume DIR  starts the existing data folder again (crash recovery included)
 set -euo pipefail
@@ -41,9 +41,13 @@ start)
     echo "PostgreSQL test server up, socket in $dir"
     ;;
 stop)
-    running || exit 0
-    as_pg "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
-    echo "PostgreSQL test server stopped"
+    if running; then
+        # A stale pid file (the server was killed) fails the fast shutdown.
+        as_pg "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null ||
+            as_pg "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+        echo "PostgreSQL test server stopped"
+    fi
+    rm -rf "$dir"
     ;;
 kill)
     running || exit 0

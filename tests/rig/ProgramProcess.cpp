@@ -28,6 +28,8 @@ ProgramProcess::ProgramProcess(const QString &program) {
     process_.setWorkingDirectory(dir_.path());
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
     process_.start(program, {});
+    // Until then its state is Starting, not Running, and no window is searched for.
+    process_.waitForStarted(kWaitMs);
 }
 
 ProgramProcess::~ProgramProcess() {
@@ -40,6 +42,10 @@ ProgramProcess::~ProgramProcess() {
 // Asked again until it answers: a search fails at once with an X error when
 // some other window goes away while it walks the tree.
 QString ProgramProcess::Window() {
+    // Until Qt has seen the exec succeed the process stays "Starting", and no
+    // event loop runs here to see it: a program still starting would be taken
+    // for one that showed no window.
+    process_.waitForStarted(kWaitMs);
     QElapsedTimer clock;
     clock.start();
     while (process_.state() == QProcess::Running && clock.elapsed() < kWaitMs) {

@@ -2,6 +2,7 @@
 
 #include "db/ConnectionString.h"
 #include "db/DbThread.h"
+#include "db/DriverLocale.h"
 #include "db/OdbcStatement.h"
 #include "db/SharedConnection.h"
 #include "sql/Statements.h"
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -141,12 +143,31 @@ QSqlDatabase rigConnection() {
 }
 
 // The definition the demo database uses too: nullable paths, as a table of
-// the real system may hold them, and ArchiveID as its key.
+// the real system may hold them, and ArchiveID as its key. On the SQL Server
+// stand-in the paths are nvarchar, which keeps every character; SQLite and
+// PostgreSQL (a UTF-8 database) keep every character in varchar. So both
+// kinds of column serve the suites.
 QString createTable() {
     QFile file(HostPath(QStringLiteral(VELMOOR_TABLE_SQL)));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", VELMOOR_TABLE_SQL);
-    return QString::fromUtf8(file.readAll()).trimmed();
+    QString definition = QString::fromUtf8(file.readAll()).trimmed();
+    if (CurrentBackend() == Backend::FreeTDS)
+        definition.replace(QStringLiteral(" VARCHAR("), QStringLiteral(" NVARCHAR("));
+    return definition;
+}
+
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform warns on every window it shows that it cannot pass
+// size hints on; that says nothing about the test and buries its real
+// messages. Exactly that warning is dropped, everything else passes on.
+void dropPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtWarningMsg &&
+        text == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, text);
 }
 
 QVariant valueOrNull(const QSqlQuery &query, int column) {
@@ -221,6 +242,9 @@ QString HostPath(const QString &path) {
 }
 
 void SetUp() {
+    // As the program does at its start, once Qt has applied the session's locale.
+    DriverLocale::UseUtf8();
+    qtHandler = qInstallMessageHandler(dropPlatformNoise);
     QTemporaryDir &dir = tempDir();
     if (!dir.isValid())
         qFatal("no temporary folder");
@@ -326,6 +350,14 @@ void ResetTable() {
     Exec(createTable());
 }
 
+void ResetTableWithPathType(const QString &pathType) {
+    ResetTable();
+    Exec(QStringLiteral("DROP TABLE tblArchivepathes"));
+    QString definition = createTable();
+    definition.replace(QRegularExpression(QStringLiteral(" N?VARCHAR\\(255\\)")), u' ' + pathType);
+    Exec(definition);
+}
+
 QString Literal(const QString &text) {
     return Statements::Quoted(text, CurrentBackend() == Backend::FreeTDS
                                         ? Statements::Literals::National
@@ -427,6 +459,19 @@ qint64 SecondTdsServer::RowCount() {
         qFatal("rig cannot count the second server's rows: %s",
                qPrintable(query.lastError().text()));
     return query.value(0).toLongLong();
+}
+
+int ServerAttentions() {
+    QFile log(tdsDir() + QStringLiteral("/log.jsonl"));
+    int attentions = 0;
+    if (!log.open(QIODevice::ReadOnly))
+        return attentions;
+    while (!log.atEnd()) {
+        const QJsonObject event = QJsonDocument::fromJson(log.readLine()).object();
+        if (event.value(QLatin1String("event")).toString() == QLatin1String("attention"))
+            ++attentions;
+    }
+    return attentions;
 }
 
 qsizetype ServerLogMark() {
@@ -535,20 +580,24 @@ void KillServerFromOutside() {
         qWarning("the PostgreSQL server script failed to kill the server");
 }
 
-void RefuseNumber(qint32 id) {
+void RefuseNumber(qint32 id, const QString &reason) {
+    const QString because =
+        Literal(reason.isEmpty() ? QStringLiteral("archive %1 refused by the test trigger").arg(id)
+                                 : reason);
     if (CurrentBackend() != Backend::Postgres) {
         for (const char *event : {"INSERT", "UPDATE"})
             Exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON tblArchivepathes "
-                                "WHEN NEW.ArchiveID = %2 BEGIN SELECT RAISE(ABORT, "
-                                "'archive %2 refused by the test trigger'); END")
+                                "WHEN NEW.ArchiveID = %2 BEGIN SELECT RAISE(ABORT, %3); END")
                      .arg(QLatin1String(event))
-                     .arg(id));
+                     .arg(id)
+                     .arg(because));
         return;
     }
     Exec(QStringLiteral("CREATE OR REPLACE FUNCTION velmoor_refuse() RETURNS trigger AS $$ BEGIN "
-                        "IF NEW.ArchiveID = %1 THEN RAISE EXCEPTION 'archive %1 refused by the "
-                        "test trigger'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-             .arg(id));
+                        "IF NEW.ArchiveID = %1 THEN RAISE EXCEPTION %2; END IF; RETURN NEW; "
+                        "END $$ LANGUAGE plpgsql")
+             .arg(id)
+             .arg(because));
     Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON tblArchivepathes "
                         "FOR EACH ROW EXECUTE FUNCTION velmoor_refuse()"));
 }

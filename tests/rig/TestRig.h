@@ -68,6 +68,9 @@ QString WorkDir();
 // Drops and recreates tblArchivepathes, empty.
 void ResetTable();
 
+// The same with the four path columns of type PATHTYPE ("VARCHAR(10)", ...).
+void ResetTableWithPathType(const QString &pathType);
+
 // Executes a statement on the rig's own connection; fails the test on error.
 bool Exec(const QString &statement);
 
@@ -111,6 +114,8 @@ private:
 void SetServerFaults(const QStringList &switches);
 qsizetype ServerLogMark();
 QStringList ServerBatchesSince(qsizetype mark);
+// How many cancels (ATTENTION) the TDS test server has received so far.
+int ServerAttentions();
 
 // FreeTDS only: while alive, a second TDS test server of its own, with an
 // empty tblArchivepathes, beside the one CTest started.
@@ -135,8 +140,9 @@ void ResumeServer();
 // The same shutdown from another thread, touching no connection.
 void KillServerFromOutside();
 
-// A trigger that refuses inserting or updating the row of one number.
-void RefuseNumber(qint32 id);
+// A trigger that refuses inserting or updating the row of one number, giving
+// REASON (by default "archive ID refused by the test trigger").
+void RefuseNumber(qint32 id, const QString &reason = {});
 
 // All rows ordered by ArchiveID.
 QList<Row> Rows();

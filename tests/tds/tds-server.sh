@@ -2,11 +2,13 @@
 # A private SQL Server stand-in (TDS 7.4 over SQLite) for the tests, on 127.0.0.1.
 #   start DIR                 a fresh server (any earlier one in DIR is stopped and removed);
 #                             writes DIR/port, DIR/pid and DIR/freetds.conf
-#   stop DIR                  stops it, if it runs
+#   stop DIR                  stops it, if it runs, and removes DIR
 #   fault DIR [key=value...]  replaces the fault switches (none given: normal service)
 #                             keys: refuse_id silent_from_batch silent_login drop_at_batch
 #                                   refuse_login slow_login_ms loginack_version
-#                                   attention_when_silent
+#                                   attention_when_silent trigger_rowcount trigger_resultset
+#                                   trigger_message trigger_error=ID trigger_error_rollback=ID
+#                                   deny_catalog
 set -euo pipefail
 usage() { echo "usage: tds-server.sh start|stop DIR | fault DIR [key=value ...]" >&2; exit 2; }
 command=${1:-}
@@ -73,6 +75,7 @@ CONF
     ;;
 stop)
     stop_server
+    rm -rf "$dir"
     ;;
 fault)
     shift 2

@@ -21,6 +21,8 @@ import sys
 import threading
 import time
 
+import column_types
+
 # The fixed login, handed over by tds-server.sh from where the program states it.
 USER = PASSWORD = DATABASE = None
 SERVER_NAME = 'VELMOOR-TDS'
@@ -80,6 +82,11 @@ def tok_returnvalue(ordinal, name, value):
 
 def tok_done(status=0, curcmd=0, count=0):
     return b'\xFD' + struct.pack('<HHQ', status, curcmd, count)
+
+
+def tok_doneinproc(status=0, curcmd=0, count=0):
+    """The end of one statement inside a trigger or procedure."""
+    return b'\xFF' + struct.pack('<HHQ', status | DONE_MORE, curcmd, count)
 
 
 def to_codepage(text):
@@ -519,6 +526,9 @@ class Connection(socketserver.BaseRequestHandler):
         self.nocount = False
         self.rowcount = 0
         self.attention_pending = False
+        self.acked = 0x74000004
+        self.columns = None
+        self.faults = {}
         self.prepared = {}
         self.next_handle = 1
 
@@ -724,6 +734,7 @@ class Connection(socketserver.BaseRequestHandler):
         self.db = sqlite3.connect(self.shared.db_path, timeout=5, isolation_level=None,
                                   check_same_thread=False)
         self.db.execute('PRAGMA synchronous=NORMAL')
+        self.columns = column_types.Columns(self.db)
         tokens = [tok_envchange(1, b_varchar(DATABASE), b_varchar('master')),
                   tok_message(False, 5701, 0, "Changed database context to '%s'." % DATABASE,
                               state=2),
@@ -733,6 +744,7 @@ class Connection(socketserver.BaseRequestHandler):
         # An older server acknowledges the version it speaks (7.2 for 2005,
         # 7.3 for 2008), lower than the 7.4 asked for.
         acked = int(str(self.shared.refresh_faults().get('loginack_version', '74000004')), 16)
+        self.acked = acked
         ack = (bytes([1]) + struct.pack('>I', acked) + b_varchar(PRODUCT)
                + bytes([PRODUCT_VERSION[0], PRODUCT_VERSION[1]])
                + struct.pack('>H', PRODUCT_VERSION[2]))
@@ -940,11 +952,16 @@ class Connection(socketserver.BaseRequestHandler):
         return tokens
 
     def run_statements(self, text, faults, params):
+        self.faults = faults
         stmts = split_statements(tokenize(text))
         refuse = faults.get('refuse_id')
         if refuse is not None and any(touches_archive(st, refuse, params) for st in stmts):
             return [tok_message(True, 50000, 16, 'Archive %s refused by the test server '
                                 '(fault refuse_id).' % refuse), tok_done(DONE_ERROR)]
+        if faults.get('deny_catalog') and 'information_schema' in text.lower():
+            return [tok_message(True, 229, 14, "The SELECT permission was denied on the object "
+                                "'COLUMNS', database 'mssqlsystemresource', schema "
+                                "'INFORMATION_SCHEMA'."), tok_done(DONE_ERROR)]
         # SQL Server compiles the whole batch first: a syntax error runs nothing.
         for st in stmts:
             if st.keyword in ('SET', 'USE', 'BEGIN', 'COMMIT', 'ROLLBACK', 'EXEC', 'EXECUTE') \
@@ -976,7 +993,20 @@ class Connection(socketserver.BaseRequestHandler):
         """The statement as SQLite takes it: literals as a code page 1252
         database keeps them, a few @@ functions answered here."""
         out = []
-        for kind, raw in st.toks:
+        toks = list(st.toks)
+        for i, (kind, raw) in enumerate(toks):
+            if kind == 'ident' and raw.upper() == 'INFORMATION_SCHEMA' and \
+                    toks[i + 1:i + 3] and toks[i + 1] == ('punct', '.') and \
+                    len(toks) > i + 2 and toks[i + 2][1].upper() == 'COLUMNS':
+                out.append('velmoor_information_schema_columns')
+                toks[i + 1] = toks[i + 2] = ('skip', '')
+                continue
+            if kind == 'skip':
+                continue
+            if st.keyword == 'CREATE' and kind == 'ident' and raw.upper() == 'MAX' and \
+                    out and out[-1] == '(':
+                out.append('-1')  # SQLite's type names take a number only: -1 stands for MAX
+                continue
             if kind == 'str':
                 body, closed = literal_body(raw)
                 out.append("'" + to_codepage(body) + ("'" if closed else ''))
@@ -997,6 +1027,44 @@ class Connection(socketserver.BaseRequestHandler):
             else:
                 out.append(raw)
         return ''.join(out)
+
+    def truncation_error(self):
+        """A value longer than its column allows: SQL Server 2019 and later name the
+        table, the column and the value cut to the column's length; older ones
+        say only what happened."""
+        table, column, value, length = self.columns.refused
+        self.columns.refused = None
+        terminated = tok_message(False, 3621, 0, 'The statement has been terminated.')
+        if self.acked < 0x74000004:
+            return SqlError(8152, 16, 'String or binary data would be truncated.', state=14,
+                            after=[terminated])
+        return SqlError(2628, 16, "String or binary data would be truncated in table "
+                        "'%s.dbo.%s', column '%s'. Truncated value: '%s'."
+                        % (DATABASE, table, column, value[:length]), state=1, after=[terminated])
+
+    def trigger_error_token(self, number):
+        return tok_message(True, 50000, 16, 'Archive %s: the trigger on tblArchivepathes '
+                           'raised an error after the row was written.' % number)
+
+    def trigger_results(self, st, params):
+        """What a trigger on the table sends before the statement's own DONE, by
+        the switches trigger_rowcount (it writes a row elsewhere), trigger_resultset
+        (it selects a row), trigger_message (it prints) and trigger_error=ID (it
+        raises an error of severity 16 without rolling back: the row stays)."""
+        faults, tokens = self.faults, []
+        if faults.get('trigger_rowcount'):
+            tokens.append(tok_doneinproc(DONE_COUNT, CURCMD['INSERT'], 1))
+        if faults.get('trigger_resultset'):
+            tokens += result_tokens(self.db, [('TriggerNote',)], [('row written',)])
+            tokens.append(tok_doneinproc(DONE_COUNT, CURCMD['SELECT'], 1))
+        if faults.get('trigger_message'):
+            tokens.append(tok_message(False, 0, 0, 'The trigger on tblArchivepathes has run.'))
+            tokens.append(tok_doneinproc())
+        error_id = faults.get('trigger_error')
+        if error_id is not None and touches_archive(st, error_id, params):
+            tokens.append(self.trigger_error_token(error_id))
+            tokens.append(tok_doneinproc(DONE_ERROR))
+        return tokens
 
     def run_statement(self, st, more, params):
         kw = st.keyword
@@ -1043,7 +1111,35 @@ class Connection(socketserver.BaseRequestHandler):
                     or kw in ('SELECT', 'WITH') and 'FROM' in words):
                 tokens += self.begin()
             cur = self.db.cursor()
-            cur.execute(self.sqlite_text(st), params)
+            writes_table = kw in ('INSERT', 'UPDATE') and TABLE_MARK in \
+                ''.join(r for _, r in st.toks).lower()
+            rollback_id = self.faults.get('trigger_error_rollback')
+            rolls_back = writes_table and rollback_id is not None and \
+                touches_archive(st, rollback_id, params)
+            if rolls_back and not self.trancount:
+                self.db.execute('SAVEPOINT velmoor_trigger')
+            try:
+                cur.execute(self.sqlite_text(st), params)
+            except BaseException:
+                if rolls_back and not self.trancount:
+                    self.db.execute('ROLLBACK TO velmoor_trigger')
+                    self.db.execute('RELEASE velmoor_trigger')
+                raise
+            if kw == 'CREATE' and st.word(1) == 'TABLE':
+                named = [ident_name(r) for k, r in st.words[2:5] if k in ('ident', 'qident')
+                         and r.upper() not in ('IF', 'NOT', 'EXISTS')]
+                if named:
+                    column_types.install(self.db, named[0])
+            if rolls_back:
+                # The trigger raised its error and rolled the transaction back.
+                if self.trancount:
+                    self.rollback()
+                else:
+                    self.db.execute('ROLLBACK TO velmoor_trigger')
+                    self.db.execute('RELEASE velmoor_trigger')
+                raise SqlError(3609, 16, 'The transaction ended in the trigger. The batch has '
+                               'been aborted.', aborts=True,
+                               before=[self.trigger_error_token(rollback_id)])
             if cur.description:
                 rows = cur.fetchall()
                 self.rowcount = len(rows)
@@ -1055,12 +1151,16 @@ class Connection(socketserver.BaseRequestHandler):
                 # changes() rather than rowcount: Python counts nothing for WITH ... INSERT.
                 self.rowcount = self.db.execute('SELECT changes()').fetchone()[0]
                 status = more if self.nocount else more | DONE_COUNT
+                if writes_table:
+                    tokens += self.trigger_results(st, params)
                 tokens.append(tok_done(status, CURCMD[command], self.rowcount))
             else:
                 self.rowcount = 0
                 tokens.append(tok_done(more))
             return tokens
         except sqlite3.Error as e:
+            if str(e) == column_types.TRUNCATION and self.columns and self.columns.refused:
+                raise self.truncation_error()
             raise map_error(e, st)
         except (ValueError, sqlite3.Warning) as e:
             raise SqlError(137 if 'binding' in str(e) else 102, 15, str(e), aborts=True)
@@ -1069,13 +1169,17 @@ class Connection(socketserver.BaseRequestHandler):
 # ---------------------------------------------------------------- results and errors
 
 class SqlError(Exception):
-    def __init__(self, number, cls, text, aborts=False, state=1):
+    """An error message, with the messages the server sends before and after it."""
+
+    def __init__(self, number, cls, text, aborts=False, state=1, before=(), after=()):
         super().__init__(text)
         self.number, self.cls, self.text, self.aborts_batch, self.state = \
             number, cls, text, aborts, state
+        self.before, self.after = list(before), list(after)
 
     def token(self):
-        return tok_message(True, self.number, self.cls, self.text, self.state)
+        return b''.join(self.before + [tok_message(True, self.number, self.cls, self.text,
+                                                   self.state)] + self.after)
 
 
 def primary_key_columns(db, table):

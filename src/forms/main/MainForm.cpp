@@ -251,9 +251,11 @@ void MainForm::cmdPreview_Click() {
 
 void MainForm::showPreview(const Preview::Summary &summary) {
     endServerWork(true);
+    const QString source = QStringLiteral("MainForm ") + cmdPreview->objectName();
     if (summary.failure)
-        mError::LogError(summary.failure->number, summary.failure->description,
-                         QStringLiteral("MainForm ") + cmdPreview->objectName());
+        mError::LogError(summary.failure->number, summary.failure->description, source);
+    if (summary.columnsUnread)
+        mError::LogError(summary.columnsUnread->number, summary.columnsUnread->description, source);
     PreviewForm preview(summary, this);
     if (preview.exec() == QDialog::Accepted)
         process();

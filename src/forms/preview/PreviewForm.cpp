@@ -87,6 +87,12 @@ PreviewForm::PreviewForm(const Preview::Summary &summary, QWidget *owner)
     layout->addWidget(statementBox("txtLast", summary.last));
     layout->addWidget(label("lblExisting", ExistingLine(summary)));
     layout->addWidget(label("lblConsequence", consequence(summary)));
+    // A text that does not fit its column: Start would refuse the run, so it is off here.
+    if (summary.refusal) {
+        layout->addWidget(
+            label("lblRefusal", *summary.refusal + QStringLiteral(" Start would write nothing.")));
+        cmdStart->setEnabled(false);
+    }
     layout->addWidget(buttons);
     // Nothing in it gains from more room: no maximize button, no stretching.
     layout->setSizeConstraint(QLayout::SetFixedSize);
