@@ -54,8 +54,4 @@ ls -l "$build"/velmoor-*-win64.zip "$build"/velmoor-*-win64-setup.exe
 "$root/scripts/install-deps.sh" test
 long=(-LE wine_long)
 [ "${VELMOOR_WINE_ALL:-0}" = 1 ] && long=()
-# A window suite under wine now and then does not end after its last case
-# (all its cases passed, then its process did not end; not yet understood):
-# once more then.
-(cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600 --repeat after-timeout:2 \
-    "${long[@]}")
+(cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600 "${long[@]}")
