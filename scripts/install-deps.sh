@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Velmoor needs that are not there yet.
-# Usage: install-deps.sh run|test|screenshots|bench
+# Usage: install-deps.sh run|test|screenshots|bench|windows
 # Says what it does, a line per step, and leaves apt's own progress visible.
 set -euo pipefail
 purpose=${1:-test}
@@ -13,6 +13,11 @@ if [ "$purpose" = test ] || [ "$purpose" = bench ]; then
     packages+=(desktop-file-utils appstream dpkg-dev file)
     # The locale tests run under a Latin-1 session: localedef's sources.
     packages+=(locales)
+elif [ "$purpose" = windows ]; then
+    # The cross build (scripts/windows.sh): mingw-w64, wine to run what it
+    # builds, NSIS for the installer; the Qt kit's tools are the host's own.
+    packages+=(g++-mingw-w64-x86-64-posix ninja-build xz-utils wine wine64 nsis xvfb xauth
+        imagemagick x11-utils sqlite3)
 elif [ "$purpose" = screenshots ]; then
     packages+=(sqlite3 xvfb xauth openbox xdotool imagemagick)
 else

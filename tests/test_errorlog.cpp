@@ -8,9 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <csignal>
 
 #include <sys/resource.h>
+#endif
 
 namespace {
 const QDateTime kAfternoon(QDate(2026, 3, 9), QTime(14, 5, 7));
@@ -23,7 +27,8 @@ QByteArray readAll(const QString &path) {
 
 class TestErrorLog : public QObject {
     Q_OBJECT
-    // The per-user data folder lies in here, never in the real home.
+    // The per-user data folder lies in here, never in the real home. On
+    // Windows it is %LOCALAPPDATA%\Velmoor, in a wine prefix of the test's own.
     QTemporaryDir dataHome;
     QString fallbackLog() const { return mError::FallbackFolder() + "/Logs/Error.log"; }
 private slots:
@@ -35,6 +40,7 @@ private slots:
     void folderCannotBeCreated_data();
     void folderCannotBeCreated();
     void besideTheExecutable();
+    void ansiCodePage();
     void fallbackAppends_data();
     void fallbackAppends();
     void besideStaysFirstChoice();
@@ -45,14 +51,26 @@ private slots:
 };
 
 void TestErrorLog::initTestCase() {
+#ifdef Q_OS_WIN
+    // The program's name, as main() sets it, names the per-user folder.
+    QCoreApplication::setApplicationName("Velmoor");
+    const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+    QVERIFY(!local.isEmpty());
+    QCOMPARE(mError::FallbackFolder().toLower(), (local + "/Velmoor").toLower());
+#else
     QVERIFY(dataHome.isValid());
     qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QVERIFY(mError::FallbackFolder().startsWith(dataHome.path() + '/'));
+#endif
 }
 
 void TestErrorLog::init() {
+#ifdef Q_OS_WIN
+    QDir(mError::FallbackFolder()).removeRecursively();
+#else
     QDir(dataHome.path()).removeRecursively();
     QVERIFY(QDir().mkpath(dataHome.path()));
+#endif
 }
 
 void TestErrorLog::line_data() {
@@ -215,10 +233,34 @@ void TestErrorLog::besideTheExecutable() {
     QVERIFY(!QFileInfo::exists(fallbackLog()));
 }
 
+// The log is in the ANSI code page on Windows (as Notepad and the tools of
+// the system read it), in the locale's encoding (UTF-8) elsewhere: a Latin-1
+// letter is one byte there, two here.
+void TestErrorLog::ansiCodePage() {
+    QTemporaryDir base;
+    mError::LogErrorAt(base.path(), kAfternoon, 9,
+                       QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                         "e"),
+                       "S");
+#ifdef Q_OS_WIN
+    QCOMPARE(GetACP(), 1252u);
+    const QByteArray letters("Gr\xF6\xDF"
+                             "e");
+#else
+    const QByteArray letters("Gr\xC3\xB6\xC3\x9F"
+                             "e");
+#endif
+    QCOMPARE(readAll(base.path() + "/Logs/Error.log"),
+             "2026-03-09 14:05:07 9 " + letters + "S\r\n");
+}
+
 // A line that only partly fits beside the program (here a file size limit
 // stands in for a full disk) is taken out again and written whole, once, in
 // the per-user folder.
 void TestErrorLog::partlyWrittenLineTakenOut() {
+#ifdef Q_OS_WIN
+    QSKIP("a file size limit of the process is POSIX's");
+#else
     QTemporaryDir beside;
     QVERIFY(QDir(beside.path()).mkpath("Logs"));
     const QByteArray earlier(1000, 'x');
@@ -240,13 +282,22 @@ void TestErrorLog::partlyWrittenLineTakenOut() {
     QCOMPARE(readAll(beside.path() + "/Logs/Error.log"), earlier);
     QCOMPARE(readAll(fallbackLog()),
              QByteArray("2026-03-09 14:05:07 5 a description longer than ten bytesS\r\n"));
+#endif
 }
 
 void TestErrorLog::systemFolderGoesStraightToTheUser_data() {
     QTest::addColumn<QString>("folder");
+#ifdef Q_OS_WIN
+    const QString programFiles = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles"));
+    QVERIFY(!programFiles.isEmpty());
+    QVERIFY(QDir().mkpath(programFiles + "/Velmoor"));
+    QTest::newRow("Program Files") << programFiles + "/Velmoor";
+    QTest::newRow("Program Files, other case") << programFiles.toUpper() + "/Velmoor";
+#else
     QTest::newRow("/usr/bin") << "/usr/bin";
     QTest::newRow("/usr/local/bin") << "/usr/local/bin";
     QTest::newRow("/bin") << "/bin";
+#endif
 }
 
 // An installed program writes no Logs folder into the system's folders,

@@ -6,6 +6,7 @@
 #include "rig/TestRig.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -20,6 +21,8 @@ private slots:
     void storeAndReload_data();
     void storeAndReload();
     void configureSetsStringAndRemembers();
+    void inTheRegistry_data();
+    void inTheRegistry();
 
 private:
     static QString settingsFile() {
@@ -81,6 +84,32 @@ void TestSettings::configureSetsStringAndRemembers() {
     ON_DB_THREAD(
         { QCOMPARE(Global::SharedConnection().databaseName(), Global::ConnectionString("")); });
     QCOMPARE(ServerSetting::Read(), QString());
+}
+
+// On Windows the server is remembered per user in the registry, where the
+// system's own tool finds it.
+void TestSettings::inTheRegistry_data() {
+    QTest::addColumn<QString>("server");
+    QTest::newRow("host and instance") << "db01\\ARCHIVE";
+    QTest::newRow("host and port") << "db01,1433";
+}
+
+void TestSettings::inTheRegistry() {
+#ifndef Q_OS_WIN
+    QSKIP("the registry is Windows'");
+#else
+    QFETCH(QString, server);
+    QVERIFY(ServerSetting::Store(server));
+    QProcess reg;
+    reg.start("reg", {"query", "HKEY_CURRENT_USER\\Software\\Velmoor\\Velmoor\\General", "/v",
+                      "DBServer"});
+    QVERIFY(reg.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(reg.readAllStandardOutput());
+    QCOMPARE(reg.exitCode(), 0);
+    const QStringList line =
+        output.section("DBServer", 1).section('\n', 0, 0).simplified().split(' ');
+    QCOMPARE(line, (QStringList{"REG_SZ", server}));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

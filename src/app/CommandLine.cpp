@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ConsoleText.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMessageLogContext>
@@ -10,6 +12,16 @@
 namespace CommandLine {
 
 namespace {
+#ifdef _WIN32
+const char kUsage[] =
+    "Usage: velmoor [--help | --version]\n"
+    "Maintains the table tblArchivepathes of a SQL Server database over ODBC.\n"
+    "Without arguments, opens the main window.\n"
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the name and version and exit\n"
+    "Failures of the lookups go to Logs\\Error.log beside velmoor.exe, or, when that\n"
+    "cannot be written, to %LOCALAPPDATA%\\Velmoor\\Logs\\Error.log.\n";
+#else
 const char kUsage[] =
     "Usage: velmoor [--help | --version]\n"
     "Maintains the table tblArchivepathes of a SQL Server database over ODBC.\n"
@@ -18,6 +30,7 @@ const char kUsage[] =
     "  --version   print the name and version and exit\n"
     "Failures of the lookups go to Logs/Error.log beside the program, or, when that\n"
     "cannot be written, to ~/.local/share/Velmoor/Logs/Error.log.\n";
+#endif
 
 // Messages Qt gives while it opens the display, held back until it is known
 // whether it succeeded.
@@ -83,13 +96,13 @@ Outcome Handle(int argc, char *argv[]) {
     const bool version = !std::strcmp(first, "--version");
     const char *wrong = (help || version) ? (argc > 2 ? argv[2] : nullptr) : first;
     if (wrong) {
-        std::fprintf(stderr, "velmoor: unknown argument '%s' (try 'velmoor --help')\n", wrong);
+        ConsoleText::Show(ConsoleText::Kind::Error, "velmoor: unknown argument '" +
+                                                        QByteArray(wrong) +
+                                                        "' (try 'velmoor --help')\n");
         return {false, 2};
     }
-    if (help)
-        std::fputs(kUsage, stdout);
-    else
-        std::printf("Velmoor %s\n", VELMOOR_VERSION);
+    ConsoleText::Show(ConsoleText::Kind::Output,
+                      help ? QByteArray(kUsage) : "Velmoor " VELMOOR_VERSION "\n");
     return {false, 0};
 }
 

@@ -2,6 +2,26 @@
 
 #include <clocale>
 #include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+
+// Windows' driver manager converts between wide and narrow calls itself,
+// through the ANSI code page: the C library's locale plays no part there.
+namespace DriverLocale {
+
+bool IsUtf8() {
+    return GetACP() == CP_UTF8;
+}
+
+QByteArray UseUtf8() {
+    const char *now = std::setlocale(LC_CTYPE, nullptr);
+    return QByteArray(now ? now : "");
+}
+
+} // namespace DriverLocale
+
+#else
 #include <langinfo.h>
 #include <strings.h>
 
@@ -31,3 +51,4 @@ QByteArray UseUtf8() {
 }
 
 } // namespace DriverLocale
+#endif

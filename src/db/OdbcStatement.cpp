@@ -5,6 +5,13 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+#ifdef _WIN32
+// Windows' sql.h builds on the system's own types, and does not include them.
+#include <windows.h>
+#endif
+// The plain names stay the narrow calls, as unixODBC has them: Qt builds for
+// Windows with UNICODE defined, which would turn them into the wide ones.
+#define SQL_NOUNICODEMAP
 #include <sql.h>
 #include <sqlext.h>
 

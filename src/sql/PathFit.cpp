@@ -7,6 +7,10 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace PathFit {
 
 namespace {
@@ -24,10 +28,42 @@ bool heldBy1252(char32_t c) {
 }
 
 // A converter for another code page, where the platform has one.
+#ifdef _WIN32
+// Qt for Windows converts no other code page (it has no ICU there); Windows
+// itself converts every one it has installed.
 struct Codec {
-    QStringEncoder encoder;
-    QStringDecoder decoder;
+    UINT codePage;
+    QByteArray encode(const QString &text) const {
+        const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+        const int size =
+            WideCharToMultiByte(codePage, 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
+        QByteArray bytes(qMax(size, 0), Qt::Uninitialized);
+        WideCharToMultiByte(codePage, 0, wide, int(text.size()), bytes.data(), size, nullptr,
+                            nullptr);
+        return bytes;
+    }
+    QString decode(const QByteArray &bytes) const {
+        const int size =
+            MultiByteToWideChar(codePage, 0, bytes.constData(), int(bytes.size()), nullptr, 0);
+        QString text(qMax(size, 0), Qt::Uninitialized);
+        MultiByteToWideChar(codePage, 0, bytes.constData(), int(bytes.size()),
+                            reinterpret_cast<wchar_t *>(text.data()), size);
+        return text;
+    }
+};
+
+std::optional<Codec> codecFor(int codePage) {
+    if (codePage <= 0 || !IsValidCodePage(UINT(codePage)))
+        return std::nullopt;
+    return Codec{UINT(codePage)};
+}
+#else
+struct Codec {
+    mutable QStringEncoder encoder;
+    mutable QStringDecoder decoder;
     bool valid() const { return encoder.isValid() && decoder.isValid(); }
+    QByteArray encode(const QString &text) const { return encoder.encode(text); }
+    QString decode(const QByteArray &bytes) const { return decoder.decode(bytes); }
 };
 
 std::optional<Codec> codecFor(int codePage) {
@@ -39,6 +75,7 @@ std::optional<Codec> codecFor(int codePage) {
     }
     return std::nullopt;
 }
+#endif
 
 QString lengthUnit(const ColumnKind &kind) {
     return kind.codePage && *kind.codePage != kWindowsLatin1 ? QStringLiteral("bytes")
@@ -67,7 +104,7 @@ qint64 StoredLength(const ColumnKind &kind, const QString &text, bool sqlServer)
         if (*kind.codePage == kWindowsLatin1)
             return text.size(); // one byte per UTF-16 unit ('?' for each half of a pair)
         if (auto codec = codecFor(*kind.codePage))
-            return QByteArray(codec->encoder.encode(text)).size();
+            return codec->encode(text).size();
         return text.size();
     }
     if (sqlServer)
@@ -93,8 +130,7 @@ QString CharactersNotHeld(const QString &text, int codePage) {
         } else {
             // Held when it comes back unchanged: what the code page lacks
             // turns into a substitute or a best fit on the way.
-            const QByteArray bytes = codec->encoder.encode(one);
-            held = QString(codec->decoder.decode(bytes)) == one;
+            held = codec->decode(codec->encode(one)) == one;
         }
         if (!held && !missing.contains(one))
             missing += one;

@@ -24,10 +24,14 @@
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace TestRig {
 
@@ -40,15 +44,29 @@ constexpr char kTdsDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
 // A loopback port on which nothing listens: bound once, then released.
 quint16 closedLoopbackPort() {
     static const quint16 port = [] {
+#ifdef _WIN32
+        WSADATA wsa;
+        if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
+            qFatal("no sockets");
+        const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const bool opened = fd != INVALID_SOCKET;
+        int size = sizeof(sockaddr_in);
+#else
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const bool opened = fd >= 0;
+        socklen_t size = sizeof(sockaddr_in);
+#endif
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+        if (!opened || ::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
             ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
             qFatal("cannot find a free loopback port");
+#ifdef _WIN32
+        ::closesocket(fd);
+#else
         ::close(fd);
+#endif
         return ntohs(address.sin_port);
     }();
     return port;
@@ -77,6 +95,11 @@ void writeOdbcinst(const QString &folder) {
 
 QString tdsDir() {
     return qEnvironmentVariable("VELMOOR_TEST_TDSDIR");
+}
+
+// The TDS test server's own files, as this program opens them.
+QString tdsFile(const char *name) {
+    return HostPath(tdsDir() + u'/' + QLatin1String(name));
 }
 
 // Guards against a driver mapping that silently points at another backend.
@@ -125,7 +148,7 @@ QSqlDatabase rigConnection() {
 // PostgreSQL (a UTF-8 database) keep every character in varchar. So both
 // kinds of column serve the suites.
 QString createTable() {
-    QFile file(QStringLiteral(VELMOOR_TABLE_SQL));
+    QFile file(HostPath(QStringLiteral(VELMOOR_TABLE_SQL)));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", VELMOOR_TABLE_SQL);
     QString definition = QString::fromUtf8(file.readAll()).trimmed();
@@ -210,6 +233,14 @@ QString BackendName() {
     return QStringLiteral("freetds");
 }
 
+QString HostPath(const QString &path) {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Z:") + path;
+#else
+    return path;
+#endif
+}
+
 void SetUp() {
     // As the program does at its start, once Qt has applied the session's locale.
     DriverLocale::UseUtf8();
@@ -218,9 +249,24 @@ void SetUp() {
     if (!dir.isValid())
         qFatal("no temporary folder");
     const QString root = dir.path();
+    QDir(root).mkpath(QStringLiteral("work"));
+    QDir::setCurrent(WorkDir());
+    if (CurrentBackend() == Backend::Postgres && pgSocketDir().isEmpty())
+        qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder");
+#ifdef Q_OS_WIN
+    // Under wine the driver manager is the host's unixODBC, and the driver
+    // FreeTDS: both read their settings from the Linux side's environment,
+    // set before the program starts (cmake/wine-run.sh, CTest). The settings
+    // are the registry of a wine prefix of this run's own.
+    if (qEnvironmentVariableIsEmpty("ODBCSYSINI"))
+        qFatal("ODBCSYSINI names no folder for the driver list");
+    writeOdbcinst(HostPath(qEnvironmentVariable("ODBCSYSINI")));
+    if (CurrentBackend() == Backend::FreeTDS && !tdsDir().isEmpty() &&
+        qEnvironmentVariableIsEmpty("FREETDSCONF"))
+        qFatal("FREETDSCONF names no FreeTDS settings");
+#else
     QDir(root).mkpath(QStringLiteral("odbc"));
     QDir(root).mkpath(QStringLiteral("home/.config"));
-    QDir(root).mkpath(QStringLiteral("work"));
     writeOdbcinst(root + QStringLiteral("/odbc"));
     // unixODBC reads these at its first call; the user's own files stay out of it.
     qputenv("ODBCSYSINI", QFile::encodeName(root + QStringLiteral("/odbc")));
@@ -229,9 +275,6 @@ void SetUp() {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/home/.config")));
     // Where the error log falls back to when the executable's folder is unusable.
     qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/home/.local/share")));
-    QDir::setCurrent(root + QStringLiteral("/work"));
-    if (CurrentBackend() == Backend::Postgres && pgSocketDir().isEmpty())
-        qFatal("VELMOOR_TEST_PGSOCKET names no PostgreSQL socket folder");
     // FreeTDS reads its settings (client charset) from here. Its [global] TDS
     // version does not hold for a "host,port" server name; TDSVER does, and
     // without a fixed version a silent server keeps its login waiting for ever.
@@ -239,12 +282,19 @@ void SetUp() {
         qputenv("FREETDSCONF", QFile::encodeName(tdsDir() + QStringLiteral("/freetds.conf")));
         qputenv("TDSVER", "7.4");
     }
+#endif
 }
 
 void ForgetSettings() {
-    QFile::remove(QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                            QStringLiteral("Velmoor"), QStringLiteral("Velmoor"))
-                      .fileName());
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmoor"),
+                       QStringLiteral("Velmoor"));
+#ifdef Q_OS_WIN
+    // The registry key has no file to remove.
+    settings.clear();
+    settings.sync();
+#else
+    QFile::remove(settings.fileName());
+#endif
 }
 
 QString ServerName() {
@@ -256,14 +306,24 @@ QString ServerName() {
     case Backend::FreeTDS:
         break;
     }
-    QFile port(tdsDir() + QStringLiteral("/port"));
+    QFile port(tdsFile("port"));
     if (tdsDir().isEmpty() || !port.open(QIODevice::ReadOnly))
         qFatal("VELMOOR_TEST_TDSDIR names no running TDS test server");
     return QStringLiteral("127.0.0.1,%1").arg(QString::fromLatin1(port.readAll()).trimmed());
 }
 
 QString WorkDir() {
+#ifdef Q_OS_WIN
+    // The SQLite driver runs on the Linux side, in the folder wine was started
+    // in (changing the folder of a Windows program does not move it): that is
+    // the run's own folder, which cmake/wine-run.sh names.
+    const QString work = qEnvironmentVariable("VELMOOR_WINE_WORKDIR");
+    if (work.isEmpty())
+        qFatal("VELMOOR_WINE_WORKDIR names no working folder");
+    return HostPath(work);
+#else
     return tempDir().path() + QStringLiteral("/work");
+#endif
 }
 
 QString TryExec(const QString &statement) {
@@ -324,8 +384,32 @@ void SetServerFaults(const QStringList &switches) {
     const QString script = qEnvironmentVariable("VELMOOR_TEST_TDSSCRIPT");
     if (CurrentBackend() != Backend::FreeTDS || script.isEmpty())
         qFatal("no TDS test server script");
+#ifdef Q_OS_WIN
+    // Under wine a Linux program started from here cannot be waited for: the
+    // switches go straight into the file the script would write (its "fault"
+    // command), replaced whole as it does.
+    QJsonObject faults;
+    for (const QString &pair : switches) {
+        const QString key = pair.section(u'=', 0, 0), value = pair.section(u'=', 1);
+        bool number = false;
+        const qint64 n = value.toLongLong(&number);
+        faults.insert(key, number                            ? QJsonValue(n)
+                           : value == QLatin1String("true")  ? QJsonValue(true)
+                           : value == QLatin1String("false") ? QJsonValue(false)
+                                                             : QJsonValue(value));
+    }
+    QFile file(tdsFile("faults.json.tmp"));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(faults).toJson(QJsonDocument::Compact) + '\n') < 0)
+        qFatal("cannot write the TDS test server's faults");
+    file.close();
+    QFile::remove(tdsFile("faults.json"));
+    if (!file.rename(tdsFile("faults.json")))
+        qFatal("cannot set the TDS test server's faults");
+#else
     if (QProcess::execute(script, QStringList{QStringLiteral("fault"), tdsDir()} + switches) != 0)
         qFatal("the TDS test server script failed to set %s", qPrintable(switches.join(u' ')));
+#endif
 }
 
 namespace {
@@ -335,7 +419,7 @@ QString tdsScript() {
     const QString script = qEnvironmentVariable("VELMOOR_TEST_TDSSCRIPT");
     if (CurrentBackend() != Backend::FreeTDS || script.isEmpty())
         qFatal("no TDS test server script");
-    return script;
+    return HostPath(script);
 }
 } // namespace
 
@@ -395,7 +479,7 @@ qsizetype ServerLogMark() {
 }
 
 QStringList ServerBatchesSince(qsizetype mark) {
-    QFile log(tdsDir() + QStringLiteral("/log.jsonl"));
+    QFile log(tdsFile("log.jsonl"));
     QStringList batches;
     if (!log.open(QIODevice::ReadOnly))
         return batches;
@@ -411,12 +495,28 @@ Unreachable::Unreachable() : previousDir_(QDir::currentPath()) {
     if (CurrentBackend() != Backend::Sqlite)
         return;
     rigConnection(); // opened on the real database first
+#ifdef Q_OS_WIN
+    // The driver's folder cannot be changed from here: the database file
+    // steps aside for a folder of its name instead, the rig's open
+    // connection keeping the file itself.
+    QFile::rename(WorkDir() + QStringLiteral("/MVALT4"),
+                  WorkDir() + QStringLiteral("/MVALT4.away"));
+    QDir(WorkDir()).mkdir(QStringLiteral("MVALT4"));
+#else
     const QString dir = tempDir().path() + QStringLiteral("/unreachable");
     QDir(dir).mkpath(QStringLiteral("MVALT4"));
     QDir::setCurrent(dir);
+#endif
 }
 
 Unreachable::~Unreachable() {
+#ifdef Q_OS_WIN
+    if (CurrentBackend() == Backend::Sqlite) {
+        QDir(WorkDir()).rmdir(QStringLiteral("MVALT4"));
+        QFile::rename(WorkDir() + QStringLiteral("/MVALT4.away"),
+                      WorkDir() + QStringLiteral("/MVALT4"));
+    }
+#endif
     QDir::setCurrent(previousDir_);
 }
 
@@ -425,7 +525,8 @@ QString Unreachable::ServerName() const {
     case Backend::Sqlite:
         return QStringLiteral("(local)");
     case Backend::Postgres:
-        return tempDir().path() + QStringLiteral("/nowhere");
+        // A folder of this machine where no server has its socket.
+        return pgSocketDir() + QStringLiteral("/nowhere");
     case Backend::FreeTDS:
         break;
     }
@@ -457,7 +558,7 @@ void runServerScript(const char *command) {
     const QString script = qEnvironmentVariable("VELMOOR_TEST_PGSCRIPT");
     if (CurrentBackend() != Backend::Postgres || script.isEmpty())
         qFatal("no PostgreSQL server script for %s", command);
-    if (QProcess::execute(script, {QLatin1String(command), pgSocketDir()}) != 0)
+    if (QProcess::execute(HostPath(script), {QLatin1String(command), pgSocketDir()}) != 0)
         qFatal("the PostgreSQL server script failed to %s", command);
 }
 } // namespace

@@ -28,6 +28,10 @@ struct Row {
 // Call once, before anything touches ODBC or the settings.
 void SetUp();
 
+// A path of this machine as the test program opens it: as it is on Linux,
+// on drive Z: under wine.
+QString HostPath(const QString &path);
+
 // Runs WORK on the program's database thread and waits for it, the test's
 // events going on meanwhile. A login the window would give up on fails the
 // test. For tests only: the program itself never waits on that thread.
