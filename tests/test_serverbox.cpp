@@ -128,17 +128,6 @@ void TestServerBox::runGoesToTheServerInTheBox() {
     QCOMPARE(program.Process().exitCode(), 0);
 }
 
-// The X session comes first: the application connects to it when created.
-int main(int argc, char *argv[]) {
-    XSession x;
-    session = &x;
-    if (x.Running()) {
-        qputenv("DISPLAY", x.Display().toLatin1());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QApplication app(argc, argv);
-    TestServerBox test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMOOR_XSESSION_TEST_MAIN(TestServerBox, session)
 
 #include "test_serverbox.moc"

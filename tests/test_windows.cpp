@@ -331,17 +331,6 @@ void TestWindows::exitEndsProgram() {
     QCOMPARE(program.Process().exitCode(), 0);
 }
 
-// The X session comes first: the application connects to it when created.
-int main(int argc, char *argv[]) {
-    XSession x;
-    session = &x;
-    if (x.Running()) {
-        qputenv("DISPLAY", x.Display().toLatin1());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QApplication app(argc, argv);
-    TestWindows test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELMOOR_XSESSION_TEST_MAIN(TestWindows, session)
 
 #include "test_windows.moc"

@@ -101,3 +101,10 @@ bool Xdo(const QStringList &arguments) {
     return xdo.waitForFinished(kXdoMs) && xdo.exitStatus() == QProcess::NormalExit &&
            xdo.exitCode() == 0;
 }
+
+void XSession::UseForThisProcess() const {
+    if (!Running())
+        return;
+    qputenv("DISPLAY", display_.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}

@@ -22,6 +22,9 @@ public:
     bool Missing() const { return missing_; }
     // ":N".
     QString Display() const { return display_; }
+    // Points this process's Qt at the session, when it is up; before the
+    // application is made, which connects to the display it is given.
+    void UseForThisProcess() const;
 
 private:
     bool startServer();
@@ -36,3 +39,15 @@ private:
 
 // Runs xdotool on the session's display and waits for it; true on success.
 bool Xdo(const QStringList &arguments);
+
+// A QtTest main whose application runs on its own X session; SESSION is the
+// test's XSession pointer, set for the test's whole run.
+#define VELMOOR_XSESSION_TEST_MAIN(TestClass, session)                                             \
+    int main(int argc, char *argv[]) {                                                             \
+        XSession x;                                                                                \
+        session = &x;                                                                              \
+        x.UseForThisProcess();                                                                     \
+        QApplication app(argc, argv);                                                              \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
