@@ -11,6 +11,7 @@
 #     its odbcinst.ini (as Z:\...).
 #   - wine drops variables that start with QT_: they go in as WINEQT_...
 #   - VELMOOR_WINE_XVFB=1 starts a private X server for the windows platform.
+#   - VELMOOR_WINEDEBUG is wine's WINEDEBUG for the run (default -all: quiet).
 set -euo pipefail
 kit=$1
 program=$2
@@ -19,7 +20,7 @@ shift 2
 [[ $program == /* ]] || [ ! -e "$program" ] || program=$PWD/$program
 cache=${VELMOOR_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmoor}
 template=$cache/wine-template
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+export WINEDEBUG=${VELMOOR_WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
 unix2win() { echo "Z:${1//\//\\}"; }
 

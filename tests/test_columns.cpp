@@ -3,6 +3,7 @@
 
 #include "db/ConnectionString.h"
 #include "db/SharedConnection.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 #include "run/RangeRun.h"
 #include "run/RunParams.h"
@@ -307,5 +308,5 @@ void TestColumns::duplicateKeyWritesNothing() {
     QCOMPARE(rows[2].archivePath.toString(), "old3");
 }
 
-QTEST_GUILESS_MAIN(TestColumns)
+VELMOOR_GUILESS_TEST_MAIN(TestColumns)
 #include "test_columns.moc"

@@ -2,6 +2,7 @@
 #include "db/ConfigureConnection.h"
 #include "db/DbFailure.h"
 #include "db/SharedConnection.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 #include "sql/PathColumns.h"
 #include "sql/Statements.h"
@@ -209,5 +210,5 @@ void TestConnection::olderServerVersions() {
     QCOMPARE(row->value(0).toString(), QStringLiteral("2"));
 }
 
-QTEST_GUILESS_MAIN(TestConnection)
+VELMOOR_GUILESS_TEST_MAIN(TestConnection)
 #include "test_connection.moc"

@@ -3,6 +3,7 @@
 // server is back, without being restarted.
 #include "db/SharedConnection.h"
 #include "rig/FormDriver.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 
 #include <QApplication>
@@ -124,5 +125,5 @@ void TestCrash::serverDiesMidRun() {
     QCOMPARE(ExecutableLogLines().size(), 1);
 }
 
-QTEST_MAIN(TestCrash)
+VELMOOR_TEST_MAIN(TestCrash)
 #include "test_crash.moc"

@@ -5,6 +5,7 @@
 #include "db/Lookups.h"
 #include "db/SharedConnection.h"
 #include "db/Timeouts.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 
 #include <QProcess>
@@ -187,5 +188,5 @@ void TestDbThread::driverCallOffTheThreadFails() {
     QVERIFY2(!output.contains("the call went through"), qPrintable(output));
 }
 
-QTEST_GUILESS_MAIN(TestDbThread)
+VELMOOR_GUILESS_TEST_MAIN(TestDbThread)
 #include "test_dbthread.moc"

@@ -1,5 +1,6 @@
 // The failure log: line layout to the character, append-only, never failing its caller.
 #include "log/ErrorLog.h"
+#include "rig/TestMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -310,5 +311,5 @@ void TestErrorLog::systemFolderGoesStraightToTheUser() {
     QCOMPARE(readAll(fallbackLog()), QByteArray("2026-03-09 14:05:07 4 installedS\r\n"));
 }
 
-QTEST_GUILESS_MAIN(TestErrorLog)
+VELMOOR_GUILESS_TEST_MAIN(TestErrorLog)
 #include "test_errorlog.moc"

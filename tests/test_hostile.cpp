@@ -4,6 +4,7 @@
 #include "db/ServerSetting.h"
 #include "db/SharedConnection.h"
 #include "rig/FormDriver.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 
 #include <QApplication>
@@ -275,5 +276,5 @@ void TestHostile::unusableSettings() {
     QFile::remove(folder);
 }
 
-QTEST_MAIN(TestHostile)
+VELMOOR_TEST_MAIN(TestHostile)
 #include "test_hostile.moc"

@@ -6,6 +6,7 @@
 #include "db/DriverLocale.h"
 #include "db/Lookups.h"
 #include "db/SharedConnection.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 #include "run/RangeRun.h"
 #include "run/RunParams.h"
@@ -166,5 +167,5 @@ void TestLocale::refusalReasonKept() {
     QCOMPARE(TestRig::Rows().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestLocale)
+VELMOOR_GUILESS_TEST_MAIN(TestLocale)
 #include "test_locale.moc"

@@ -4,6 +4,7 @@
 #include "db/ServerSetting.h"
 #include "db/SharedConnection.h"
 #include "rig/FormDriver.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 
 #include <QApplication>
@@ -238,5 +239,5 @@ void TestLookups::emptyServerWarnsAndLooksUp() {
     driver->Answerer().boxes.clear();
 }
 
-QTEST_MAIN(TestLookups)
+VELMOOR_TEST_MAIN(TestLookups)
 #include "test_lookups.moc"

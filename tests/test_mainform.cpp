@@ -6,6 +6,7 @@
 #include "forms/progress/ArchiveProgressBar.h"
 #include "forms/progress/ProgressForm.h"
 #include "rig/FormDriver.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 #include "run/RunParams.h"
 
@@ -475,5 +476,5 @@ void TestMainForm::freeIdWrittenBeforeButtonEnabled() {
     QCOMPARE(QApplication::focusWidget(), button);
 }
 
-QTEST_MAIN(TestMainForm)
+VELMOOR_TEST_MAIN(TestMainForm)
 #include "test_mainform.moc"

@@ -1,5 +1,6 @@
 // Whether path texts fit their columns: code pages, lengths as each server
 // counts them, and which column a refusal names.
+#include "rig/TestMain.h"
 #include "sql/PathFit.h"
 
 #include <QTest>
@@ -131,5 +132,5 @@ void TestPathFit::refusal() {
     QVERIFY2(found->contains(refusal), qPrintable(*found));
 }
 
-QTEST_GUILESS_MAIN(TestPathFit)
+VELMOOR_GUILESS_TEST_MAIN(TestPathFit)
 #include "test_pathfit.moc"

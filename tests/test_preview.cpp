@@ -3,6 +3,7 @@
 #include "db/ServerSetting.h"
 #include "db/SharedConnection.h"
 #include "rig/FormDriver.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 #include "run/RunParams.h"
 
@@ -622,5 +623,5 @@ void TestPreview::textThatDoesNotFit() {
     QCOMPARE(TestRig::Rows().size(), 0);
 }
 
-QTEST_MAIN(TestPreview)
+VELMOOR_TEST_MAIN(TestPreview)
 #include "test_preview.moc"

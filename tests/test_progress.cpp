@@ -4,6 +4,7 @@
 #include "db/DbThread.h"
 #include "forms/progress/ArchiveProgressBar.h"
 #include "forms/progress/ProgressForm.h"
+#include "rig/TestMain.h"
 #include "run/RunParams.h"
 #include "run/RunView.h"
 #include "sql/NumberText.h"
@@ -186,5 +187,5 @@ void TestProgress::stopAfterTheStatementUnderWay() {
              qPrintable(QStringLiteral("%1 after the request").arg(done.load() - atRequest)));
 }
 
-QTEST_MAIN(TestProgress)
+VELMOOR_TEST_MAIN(TestProgress)
 #include "test_progress.moc"

@@ -2,6 +2,7 @@
 // progress window, the statements go to a real database.
 #include "db/ConnectionString.h"
 #include "db/SharedConnection.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 #include "run/RangeRun.h"
 #include "run/RunParams.h"
@@ -222,5 +223,5 @@ void TestRangeRun::serverReceivesStatementsVerbatim() {
     QCOMPARE(rows[1].mirrorPath.toString(), QString());
 }
 
-QTEST_GUILESS_MAIN(TestRangeRun)
+VELMOOR_GUILESS_TEST_MAIN(TestRangeRun)
 #include "test_rangerun.moc"

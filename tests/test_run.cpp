@@ -3,6 +3,7 @@
 #include "db/ConnectionString.h"
 #include "db/SharedConnection.h"
 #include "rig/FormDriver.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 #include "run/RunParams.h"
 
@@ -323,5 +324,5 @@ void TestRun::connectionFailure() {
     QVERIFY(!log[0].contains(QString::fromUtf16(Global::kConnectionPassword)));
 }
 
-QTEST_MAIN(TestRun)
+VELMOOR_TEST_MAIN(TestRun)
 #include "test_run.moc"

@@ -3,6 +3,7 @@
 #include "db/ConnectionString.h"
 #include "db/ServerSetting.h"
 #include "db/SharedConnection.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 
 #include <QFile>
@@ -112,5 +113,5 @@ void TestSettings::inTheRegistry() {
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+VELMOOR_GUILESS_TEST_MAIN(TestSettings)
 #include "test_settings.moc"

@@ -8,6 +8,7 @@
 #include "db/Timeouts.h"
 #include "rig/FormDriver.h"
 #include "rig/SilentServer.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 #include "sql/RunParameters.h"
 
@@ -322,5 +323,5 @@ void TestSilent::silentLoginsDoNotPileUp() {
     qInfo("at most %d threads stuck at once; %d left", most, DbThread::Abandoned());
 }
 
-QTEST_MAIN(TestSilent)
+VELMOOR_TEST_MAIN(TestSilent)
 #include "test_silent.moc"

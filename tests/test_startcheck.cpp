@@ -1,4 +1,5 @@
 // The checks of Start and what a Start hands to its run, without a window.
+#include "rig/TestMain.h"
 #include "run/StartCheck.h"
 #include "sql/PathColumns.h"
 
@@ -108,5 +109,5 @@ void TestStartCheck::checkChangesNothing() {
     QVERIFY(params.AbortRequested);
 }
 
-QTEST_GUILESS_MAIN(TestStartCheck)
+VELMOOR_GUILESS_TEST_MAIN(TestStartCheck)
 #include "test_startcheck.moc"

@@ -1,4 +1,5 @@
 // Statement texts for one archive number, compared whole.
+#include "rig/TestMain.h"
 #include "run/RunParams.h"
 #include "sql/Statements.h"
 
@@ -167,5 +168,5 @@ void TestStatements::zeroedRecord() {
                             "(1, 0, 0)"));
 }
 
-QTEST_GUILESS_MAIN(TestStatements)
+VELMOOR_GUILESS_TEST_MAIN(TestStatements)
 #include "test_statements.moc"

@@ -6,6 +6,7 @@
 #include "db/SharedConnection.h"
 #include "db/Timeouts.h"
 #include "rig/FormDriver.h"
+#include "rig/TestMain.h"
 #include "rig/TestRig.h"
 
 #include <QApplication>
@@ -69,5 +70,5 @@ void TestUnreachable::runReportsConnectionFailure() {
     QVERIFY(!TestRig::SharedConnectionOpen());
 }
 
-QTEST_MAIN(TestUnreachable)
+VELMOOR_TEST_MAIN(TestUnreachable)
 #include "test_unreachable.moc"

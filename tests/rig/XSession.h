@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rig/TestMain.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -49,5 +51,5 @@ bool Xdo(const QStringList &arguments);
         x.UseForThisProcess();                                                                     \
         QApplication app(argc, argv);                                                              \
         TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        return TestMain::Finish(QTest::qExec(&test, argc, argv));                                  \
     }
