@@ -84,6 +84,7 @@ if [ "${VELMOOR_WINE_XVFB:-0}" = 1 ]; then
     Xvfb -displayfd 8 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 8>"$run/display" \
         >/dev/null 2>&1 &
     xpid=$!
+    echo "$xpid" >"$run/xvfb.pid"
     for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
     export DISPLAY=:$(head -n1 "$run/display")
 fi

@@ -52,6 +52,22 @@ ls -l "$build"/velmoor-*-win64.zip "$build"/velmoor-*-win64-setup.exe
 [ "$step" = package ] && exit 0
 
 "$root/scripts/install-deps.sh" test
+# What a test killed at its timeout leaves: its wine prefix, wine's server
+# and the private X server (cmake/wine-run.sh). Before the tests and after.
+stale_runs() {
+    local run xvfb
+    for run in "${TMPDIR:-/tmp}"/velmoor-wine.*; do
+        [ -d "$run" ] || continue
+        WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
+        xvfb=$(cat "$run/xvfb.pid" 2>/dev/null || true)
+        if [ -n "$xvfb" ] && [ "$(cat "/proc/$xvfb/comm" 2>/dev/null)" = Xvfb ]; then
+            kill "$xvfb" 2>/dev/null || true
+        fi
+        rm -rf "$run"
+    done
+}
+stale_runs
+trap stale_runs EXIT
 long=(-LE wine_long)
 [ "${VELMOOR_WINE_ALL:-0}" = 1 ] && long=()
 (cd "$build" && ctest -j "$(nproc)" --output-on-failure --timeout 600 "${long[@]}")
