@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -12,7 +13,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // The hand-overs between the threads go through std::mutex, not through
 // Qt's event queue: the events posted to the window thread carry no data,
@@ -49,7 +49,11 @@ struct Job : std::enable_shared_from_this<Job> {
 struct Worker {
     int id = 0;
     QString connectionName;
-    std::thread thread;
+    // A QThread, not a std::thread: Qt then starts and ends it itself. A foreign
+    // thread that uses Qt is adopted, and on Windows Qt cleans up after it from a
+    // thread of its own when it ends; seen under wine, that cleanup now and then
+    // crashed in the per-thread regular expression stack.
+    QThread *thread = nullptr;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -200,7 +204,8 @@ Worker *start() {
         worker->id == 1
             ? QLatin1String(kConnectionName)
             : QStringLiteral("%1-%2").arg(QLatin1String(kConnectionName)).arg(worker->id);
-    worker->thread = std::thread(serve, worker);
+    worker->thread = QThread::create(serve, worker);
+    worker->thread->start();
     return worker;
 }
 
@@ -212,9 +217,10 @@ void abandon(int workerId) {
     Worker *worker = live;
     live = nullptr;
     ++abandonedThreads;
+    // Connected before the thread can end: it ends only once told it was given up on.
+    QObject::connect(worker->thread, &QThread::finished, worker->thread, &QObject::deleteLater);
     const std::lock_guard lock(worker->mutex);
     worker->abandoned = true;
-    worker->thread.detach();
     // Under the lock: once it is released, the thread may delete itself.
     worker->wake.notify_all();
 }
@@ -300,7 +306,8 @@ bool Shutdown() {
             worker->quit = true;
             worker->wake.notify_all();
         }
-        worker->thread.join();
+        worker->thread->wait();
+        delete worker->thread;
         delete worker;
         live = nullptr;
     }
