@@ -1,6 +1,7 @@
 // The database thread without a database: the order of what work sends
-// back, a login the window gives up on, the thread rule, and the FreeTDS
-// protocol version set for the process.
+// back, a login the window gives up on, the end of a process that left one
+// behind, the thread rule, and the FreeTDS protocol version set for the process.
+#include "db/DbFailure.h"
 #include "db/DbThread.h"
 #include "db/Lookups.h"
 #include "db/SharedConnection.h"
@@ -9,6 +10,7 @@
 #include "rig/TestRig.h"
 
 #include <QProcess>
+#include <QSqlError>
 #include <QTest>
 
 #include <atomic>
@@ -20,6 +22,44 @@ namespace {
 // the wrong thread; its value names the call.
 constexpr char kOffThreadCall[] = "VELMOOR_TEST_OFF_THREAD_CALL";
 
+// A login that never returns while the process runs: only the teardown of
+// the process's statics lets it go, as a driver's own timeout may at any moment.
+std::atomic<bool> loginMayReturn{false};
+std::atomic<bool> ranOn{false};
+struct ReleasedAtTeardown {
+    ~ReleasedAtTeardown() {
+        loginMayReturn = true;
+        for (int i = 0; i < 200 && !ranOn; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+} releasedAtTeardown;
+
+// Gives up on a login, then ends as the program's main does.
+[[noreturn]] void endWithThreadInLogin() {
+    Timeouts::SetForTests(1, 5);
+    bool givenUp = false;
+    QObject context;
+    DbThread::Post(
+        &context,
+        [](const DbThread::Reply &) {
+            DbThread::LoginBegins();
+            while (!loginMayReturn)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // What a thread whose login fails does next: its error's text.
+            const DbFailure failure = FailureOf(
+                QSqlError(QStringLiteral("[FreeTDS][SQL Server] Unable to connect to data source"),
+                          QStringLiteral("[FreeTDS][SQL Server] Login timed out"),
+                          QSqlError::ConnectionError, QStringLiteral("0")));
+            qInfo("the given-up thread ran on: %s", qPrintable(failure.description));
+            ranOn = true;
+        },
+        [&givenUp] { givenUp = true; });
+    const bool inTime = QTest::qWaitFor([&givenUp] { return givenUp; }, 5000);
+    qInfo("given up: %s", inTime ? "yes" : "no");
+    std::fflush(nullptr);
+    std::exit(DbThread::Finish(3));
+}
+
 void callOffThread(const QByteArray &call) {
     if (call == "OpenConnection") {
         (void)Global::OpenConnection();
@@ -28,6 +68,8 @@ void callOffThread(const QByteArray &call) {
     } else if (call == "NextFreeID") {
         qint32 next = 0;
         (void)Lookups::NextFreeID(next);
+    } else if (call == "EndWithThreadInLogin") {
+        endWithThreadInLogin();
     } else if (call == "TdsVersion") {
         // Not a wrong call: the version in force once the thread has started.
         DbThread::Post(nullptr, [](const DbThread::Reply &) {});
@@ -62,6 +104,7 @@ private slots:
     void repliesInOrderOnTheWindowThread();
     void repliesDroppedWhenTheContextIsGone();
     void loginGivenUpLeavesTheThreadBehind();
+    void processEndsWithAThreadInTheDriver();
     void tdsVersionSetUnlessGiven();
     void driverCallOffTheThreadFails_data();
     void driverCallOffTheThreadFails();
@@ -156,6 +199,18 @@ void TestDbThread::loginGivenUpLeavesTheThreadBehind() {
     QTRY_COMPARE(DbThread::Abandoned(), 0);
     QVERIFY(!replied);
     Timeouts::SetForTests(Timeouts::kLoginSeconds, Timeouts::kQuerySeconds);
+}
+
+// A process that gave up on a login ends with its exit code at once, and the
+// thread left in the driver does not run on while the process is torn down
+// (it would format its error with statics already gone).
+void TestDbThread::processEndsWithAThreadInTheDriver() {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    const QString output = runCopy(QStringLiteral("EndWithThreadInLogin"), &status, &code);
+    QVERIFY2(output.contains("given up: yes"), qPrintable(output));
+    QVERIFY2(status == QProcess::NormalExit && code == 3, qPrintable(output));
+    QVERIFY2(!output.contains("ran on"), qPrintable(output));
 }
 
 // FreeTDS gives up on a silent server by itself only with the version fixed:

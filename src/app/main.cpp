@@ -3,9 +3,6 @@
 #include "db/DriverLocale.h"
 #include "forms/main/MainForm.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 int main(int argc, char *argv[]) {
     const CommandLine::Outcome outcome = CommandLine::Handle(argc, argv);
     if (!outcome.openWindow)
@@ -22,11 +19,5 @@ int main(int argc, char *argv[]) {
         form.show();
         exitCode = app->exec();
     }
-    // A database thread still inside the driver (a login given up on) must
-    // not hold the end up, nor see the process torn down under it.
-    if (!DbThread::Shutdown()) {
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
-    return exitCode;
+    return DbThread::Finish(exitCode);
 }

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -312,6 +314,14 @@ bool Shutdown() {
         live = nullptr;
     }
     return abandonedThreads.load() == 0;
+}
+
+int Finish(int exitCode) {
+    if (!Shutdown()) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }
 
 } // namespace DbThread

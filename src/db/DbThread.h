@@ -52,4 +52,12 @@ int Abandoned();
 // is still busy or given up on: then only an immediate exit ends the process.
 bool Shutdown();
 
+// The end of a process that used the database thread, on the window thread
+// while the application still exists: returns EXITCODE for main to return
+// once the thread has ended. When a thread is still inside the driver (a
+// login given up on), it ends the process at once with EXITCODE instead: that
+// thread must not hold the end up, nor run on while the process's statics are
+// torn down under it.
+int Finish(int exitCode);
+
 } // namespace DbThread

@@ -1,5 +1,7 @@
 #include "rig/TestMain.h"
 
+#include "db/DbThread.h"
+
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -9,6 +11,7 @@
 namespace TestMain {
 
 int Finish(int failures) {
+    failures = DbThread::Finish(failures);
 #ifdef Q_OS_WIN
     std::fflush(nullptr);
     TerminateProcess(GetCurrentProcess(), UINT(failures));

@@ -16,7 +16,9 @@
 // The tests' main functions: QtTest's own, except for how the process ends.
 namespace TestMain {
 
-// Returns FAILURES, QtTest's result, for main to return. On Windows it ends
+// Returns FAILURES, QtTest's result, for main to return, once the database
+// thread has ended as at the program's end; a test that left a thread inside
+// the driver ends there, as the program does. On Windows it ends
 // the process there instead, before the application and the DLLs are torn
 // down: under wine, a runtime thread that ends while the process does (one
 // of its pool threads, say) is killed holding a lock that a DLL's detach
