@@ -16,6 +16,10 @@
 #include <memory>
 #include <mutex>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 // The hand-overs between the threads go through std::mutex, not through
 // Qt's event queue: the events posted to the window thread carry no data,
 // only a wake-up, so that a thread checker sees every hand-over.
@@ -317,11 +321,16 @@ bool Shutdown() {
 }
 
 int Finish(int exitCode) {
-    if (!Shutdown()) {
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
-    return exitCode;
+    if (Shutdown())
+        return exitCode;
+    std::fflush(nullptr);
+#ifdef _WIN32
+    // std::_Exit ends in ExitProcess, which still runs every DLL's detach
+    // code, the driver's too, once the other threads are gone: one that waits
+    // on a lock the thread left in the driver held would wait for ever.
+    TerminateProcess(GetCurrentProcess(), UINT(exitCode));
+#endif
+    std::_Exit(exitCode);
 }
 
 } // namespace DbThread
