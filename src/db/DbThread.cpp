@@ -67,6 +67,11 @@ struct Worker {
     bool busy = false;
     bool quit = false;
     bool abandoned = false;
+    // Set last by the thread, under the mutex: after that it touches nothing
+    // of the worker, so the window thread may delete it. QThread::wait alone
+    // would do, but its synchronisation is inside Qt, where a thread checker
+    // cannot see it.
+    bool ended = false;
 };
 
 // The window thread's: the thread that serves now.
@@ -191,6 +196,8 @@ void serve(Worker *worker) {
     {
         const std::lock_guard lock(worker->mutex);
         abandoned = worker->abandoned;
+        worker->ended = true;
+        worker->wake.notify_all();
     }
     // Nobody else holds a thread given up on: it cleans up after itself.
     if (abandoned) {
@@ -198,6 +205,18 @@ void serve(Worker *worker) {
         --abandonedThreads;
     }
 }
+
+// Runs serve and nothing else of ours once it returns.
+class WorkerThread : public QThread {
+public:
+    explicit WorkerThread(Worker *worker) : worker_(worker) {}
+
+protected:
+    void run() override { serve(worker_); }
+
+private:
+    Worker *worker_;
+};
 
 Worker *start() {
     // FreeTDS then gives up on a silent server by itself, instead of falling
@@ -210,7 +229,7 @@ Worker *start() {
         worker->id == 1
             ? QLatin1String(kConnectionName)
             : QStringLiteral("%1-%2").arg(QLatin1String(kConnectionName)).arg(worker->id);
-    worker->thread = QThread::create(serve, worker);
+    worker->thread = new WorkerThread(worker);
     worker->thread->start();
     return worker;
 }
@@ -306,11 +325,12 @@ bool Shutdown() {
     if (live) {
         Worker *worker = live;
         {
-            const std::lock_guard lock(worker->mutex);
+            std::unique_lock lock(worker->mutex);
             if (worker->busy || !worker->queue.empty())
                 return false;
             worker->quit = true;
             worker->wake.notify_all();
+            worker->wake.wait(lock, [worker] { return worker->ended; });
         }
         worker->thread->wait();
         delete worker->thread;
