@@ -104,6 +104,7 @@ private slots:
     void repliesInOrderOnTheWindowThread();
     void repliesDroppedWhenTheContextIsGone();
     void loginGivenUpLeavesTheThreadBehind();
+    void threadsEndWhileOthersWork();
     void processEndsWithAThreadInTheDriver();
     void tdsVersionSetUnlessGiven();
     void driverCallOffTheThreadFails_data();
@@ -198,6 +199,31 @@ void TestDbThread::loginGivenUpLeavesTheThreadBehind() {
     QVERIFY2(!answer, "the login was reported as returned in time");
     QTRY_COMPARE(DbThread::Abandoned(), 0);
     QVERIFY(!replied);
+    Timeouts::SetForTests(Timeouts::kLoginSeconds, Timeouts::kQuerySeconds);
+}
+
+// Threads given up on end while a fresh one works, many times over: what a
+// database thread keeps for itself must go with it and touch nothing else
+// (with mingw-w64, thread_local objects with destructors broke the heap here).
+void TestDbThread::threadsEndWhileOthersWork() {
+    Timeouts::SetForTests(0, 5);
+    QObject context;
+    int givenUp = 0;
+    for (int i = 0; i < 200; ++i) {
+        DbThread::Post(
+            &context,
+            [i](const DbThread::Reply &) {
+                Global::SetConnectionString(
+                    QStringLiteral("Driver={SQL Server};Server=s%1").arg(i));
+                DbThread::LoginBegins();
+                while (!DbThread::GivenUp())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                (void)DbThread::LoginReturned();
+            },
+            [&givenUp] { ++givenUp; });
+        QTRY_COMPARE(givenUp, i + 1);
+    }
+    QTRY_COMPARE(DbThread::Abandoned(), 0);
     Timeouts::SetForTests(Timeouts::kLoginSeconds, Timeouts::kQuerySeconds);
 }
 

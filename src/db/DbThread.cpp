@@ -80,10 +80,29 @@ int workerIds = 0;
 std::atomic<int> abandonedThreads{0};
 
 // What the database threads hand to the window thread: jobs with replies to
-// deliver, and logins whose deadline is to start.
+// deliver, logins whose deadline is to start, and threads given up on that
+// have done all they will do, to be deleted.
 std::mutex handOverMutex;
 std::deque<std::shared_ptr<Job>> toDeliver;
 std::deque<std::pair<std::shared_ptr<Job>, int>> toArm;
+std::deque<QThread *> toReap;
+
+// On the window thread. The wait is for a thread past its last step,
+// ending: not for a driver.
+void reap() {
+    for (;;) {
+        QThread *thread = nullptr;
+        {
+            const std::lock_guard lock(handOverMutex);
+            if (toReap.empty())
+                return;
+            thread = toReap.front();
+            toReap.pop_front();
+        }
+        thread->wait();
+        delete thread;
+    }
+}
 
 void giveUp(const std::shared_ptr<Job> &job, int login);
 void drain(const std::shared_ptr<Job> &job);
@@ -118,6 +137,7 @@ protected:
             else
                 drain(job);
         }
+        reap();
         return true;
     }
 };
@@ -190,8 +210,7 @@ void serve(Worker *worker) {
             break;
     }
     // The connection belongs to this thread and goes with it.
-    (void)Global::CloseConnection();
-    QSqlDatabase::removeDatabase(worker->connectionName);
+    Global::EndThread();
     bool abandoned = false;
     {
         const std::lock_guard lock(worker->mutex);
@@ -199,9 +218,17 @@ void serve(Worker *worker) {
         worker->ended = true;
         worker->wake.notify_all();
     }
-    // Nobody else holds a thread given up on: it cleans up after itself.
+    // Nobody else holds a thread given up on: it cleans up after itself,
+    // and hands its QThread over (through our own lock, which a thread checker
+    // sees, rather than a queued signal inside Qt).
     if (abandoned) {
+        QThread *thread = worker->thread;
         delete worker;
+        {
+            const std::lock_guard lock(handOverMutex);
+            toReap.push_back(thread);
+        }
+        wake();
         --abandonedThreads;
     }
 }
@@ -242,8 +269,6 @@ void abandon(int workerId) {
     Worker *worker = live;
     live = nullptr;
     ++abandonedThreads;
-    // Connected before the thread can end: it ends only once told it was given up on.
-    QObject::connect(worker->thread, &QThread::finished, worker->thread, &QObject::deleteLater);
     const std::lock_guard lock(worker->mutex);
     worker->abandoned = true;
     // Under the lock: once it is released, the thread may delete itself.
@@ -337,6 +362,7 @@ bool Shutdown() {
         delete worker;
         live = nullptr;
     }
+    reap();
     return abandonedThreads.load() == 0;
 }
 

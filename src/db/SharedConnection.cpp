@@ -8,11 +8,24 @@ namespace Global {
 
 namespace {
 // Each database thread has its own: a thread given up on keeps its state.
-thread_local QString connectionString;
+struct ThreadState {
+    QString connectionString;
+    OdbcStatement statement;
+};
+
+// A plain pointer, deleted by EndThread, not a thread_local object: with
+// mingw-w64, a thread_local's destructor may run at the thread's end after
+// its storage was freed, a use after free that corrupted the heap.
+thread_local ThreadState *threadState = nullptr;
+
+ThreadState &state() {
+    if (!threadState)
+        threadState = new ThreadState;
+    return *threadState;
+}
 
 OdbcStatement &keptStatement() {
-    thread_local OdbcStatement statement;
-    return statement;
+    return state().statement;
 }
 } // namespace
 
@@ -22,13 +35,13 @@ QSqlDatabase SharedConnection() {
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name, false);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-    db.setDatabaseName(connectionString);
+    db.setDatabaseName(state().connectionString);
     return db;
 }
 
 void SetConnectionString(const QString &text) {
     DbThread::AssertCurrent("Global::SetConnectionString");
-    connectionString = text;
+    state().connectionString = text;
     SharedConnection().setDatabaseName(text);
 }
 
@@ -69,6 +82,14 @@ QSqlError CloseConnection() {
     const QSqlError released = keptStatement().Release();
     db.close();
     return released;
+}
+
+void EndThread() {
+    DbThread::AssertCurrent("Global::EndThread");
+    (void)CloseConnection();
+    delete threadState;
+    threadState = nullptr;
+    QSqlDatabase::removeDatabase(DbThread::ConnectionName());
 }
 
 QSqlError Execute(const QString &statement, QSqlQuery *rows) {

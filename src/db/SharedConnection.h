@@ -33,6 +33,10 @@ QSqlError LoginTimeoutError();
 // Closes when, and only when, open.
 QSqlError CloseConnection();
 
+// At the database thread's end: closes its connection and lets go of all
+// it kept, its connection's name too.
+void EndThread();
+
 // Executes one statement; a query's rows land in *rows when given. Not
 // bounded by the query timeout: for the rig and tools, not for the program.
 QSqlError Execute(const QString &statement, QSqlQuery *rows = nullptr);
