@@ -55,10 +55,10 @@ struct Job : std::enable_shared_from_this<Job> {
 struct Worker {
     int id = 0;
     QString connectionName;
-    // A QThread, not a std::thread: Qt then starts and ends it itself. A foreign
-    // thread that uses Qt is adopted, and on Windows Qt cleans up after it from a
-    // thread of its own when it ends; seen under wine, that cleanup now and then
-    // crashed in the per-thread regular expression stack.
+    // A QThread, not a std::thread: Qt then starts and ends it itself and
+    // cleans up its per-thread data on the thread, as it ends. A foreign thread
+    // that uses Qt is adopted instead, and on Windows cleaned up after from a
+    // watcher thread of Qt's own.
     QThread *thread = nullptr;
 
     std::mutex mutex;
