@@ -366,9 +366,7 @@ bool Shutdown() {
     return abandonedThreads.load() == 0;
 }
 
-int Finish(int exitCode) {
-    if (Shutdown())
-        return exitCode;
+void EndNow(int exitCode) {
     std::fflush(nullptr);
 #ifdef _WIN32
     // std::_Exit ends in ExitProcess, which still runs every DLL's detach
@@ -377,6 +375,12 @@ int Finish(int exitCode) {
     TerminateProcess(GetCurrentProcess(), UINT(exitCode));
 #endif
     std::_Exit(exitCode);
+}
+
+int Finish(int exitCode) {
+    if (!Shutdown())
+        EndNow(exitCode);
+    return exitCode;
 }
 
 } // namespace DbThread

@@ -60,4 +60,9 @@ bool Shutdown();
 // torn down under it.
 int Finish(int exitCode);
 
+// Ends the process at once with EXITCODE, after flushing its standard
+// streams: no destructor, no exit handler and, on Windows, no DLL's detach
+// code runs.
+[[noreturn]] void EndNow(int exitCode);
+
 } // namespace DbThread

@@ -2,19 +2,12 @@
 
 #include "db/DbThread.h"
 
-#include <cstdio>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace TestMain {
 
 int Finish(int failures) {
     failures = DbThread::Finish(failures);
 #ifdef Q_OS_WIN
-    std::fflush(nullptr);
-    TerminateProcess(GetCurrentProcess(), UINT(failures));
+    DbThread::EndNow(failures);
 #endif
     return failures;
 }
