@@ -22,6 +22,9 @@ case $step in build | package | test) ;; *)
     exit 2
     ;;
 esac
+# A bare session (env -i, some service managers) has no HOME; wine and the
+# cache below need one: the user's own, from the password database.
+export HOME=${HOME:-~}
 cache=${VELMOOR_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmoor}
 kit=$cache/qt6-mingw
 tarball=${VELMOOR_QT_KIT_TARBALL:-$root/../shared/toolchains/qt6.4.2-mingw-w64-x86_64.tar.xz}
