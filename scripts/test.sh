@@ -3,12 +3,9 @@
 # every database backend; then builds the suite again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs it once more, and the widget-free core's
 # tests with ThreadSanitizer. VELMOOR_SANITIZE=0 skips the sanitizer passes,
-# VELMOOR_SANITIZE=only runs just those. VELMOOR_WINDOWS=1 adds, last, the
-# Windows build (scripts/windows.sh): velmoor.exe, the zip, the installer,
-# and their tests under wine. Not yet by default: under load, a database
-# thread that ends under wine now and then crashes, in the heap or in Qt's
-# per-thread clean-up (seen in test_dbthread), and the suite then runs into
-# its timeout.
+# VELMOOR_SANITIZE=only runs just those. Last comes the Windows build
+# (scripts/windows.sh): velmoor.exe, the zip, the installer, and their tests
+# under wine; VELMOOR_WINDOWS=0 skips it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=("$root/build" "$root/build-sanitize" "$root/build-tsan")
@@ -66,7 +63,7 @@ if [ "$mode" != 0 ]; then
     echo "== The core's tests under ThreadSanitizer =="
     pass "${builds[2]}" -DCMAKE_BUILD_TYPE=Debug -DVELMOOR_TSAN=ON
 fi
-if [ "$mode" != only ] && [ "${VELMOOR_WINDOWS:-0}" = 1 ]; then
+if [ "$mode" != only ] && [ "${VELMOOR_WINDOWS:-1}" != 0 ]; then
     echo "== Windows build, zip, installer and tests under wine =="
     "$root/scripts/windows.sh" test
 fi
