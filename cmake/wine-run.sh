@@ -23,10 +23,10 @@ template=$cache/wine-template
 export WINEDEBUG=${VELMOOR_WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 # The ODBC drivers behind wine's bridge are the host's, and they convert text
 # through the wine process's C locale (FreeTDS takes its client charset from
-# it), which wine takes from the session; the program's own switch to UTF-8
-# changes the Windows C library's locale, not that one. Under the POSIX locale
-# of a bare session (env -i, a service) non-Latin text would turn into '?'.
-# On Windows the driver manager converts, and the Linux build switches itself.
+# it), which wine takes from the session; velmoor.exe cannot reach it from
+# the Windows side. Under the POSIX locale of a bare session (env -i, a
+# service) non-Latin text would turn into '?'. On Windows the driver manager
+# converts, and the Linux build switches to UTF-8 itself.
 if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
     export LC_ALL=C.UTF-8
 fi
