@@ -33,6 +33,20 @@ fi
 
 unix2win() { echo "Z:${1//\//\\}"; }
 
+run=$(mktemp -d "${TMPDIR:-/tmp}/velmoor-wine.XXXXXX")
+# wine puts its server's socket folder (wine-XXXXXX) under TMPDIR and leaves
+# it behind: in the run's folder it goes with the run.
+mkdir -p "$run/tmp"
+export TMPDIR=$run/tmp
+xpid=
+cleanup() {
+    WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$run/prefix wineserver -w 2>/dev/null || true
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    rm -rf "$run"
+}
+trap cleanup EXIT
+
 # The prepared prefix: booted, and the dialog font mapped to one Qt finds
 # (wine's "MS Shell Dlg" is a Tahoma it does not show Qt).
 mkdir -p "$cache"
@@ -51,15 +65,6 @@ mkdir -p "$cache"
     fi
 ) 9>"$cache/wine-template.lock"
 
-run=$(mktemp -d "${TMPDIR:-/tmp}/velmoor-wine.XXXXXX")
-xpid=
-cleanup() {
-    WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
-    WINEPREFIX=$run/prefix wineserver -w 2>/dev/null || true
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-    rm -rf "$run"
-}
-trap cleanup EXIT
 # Linked, not copied (the prepared prefix holds some 700 MB of system files,
 # which wine only reads); the registry files, which wine rewrites, are copied.
 cp -al "$template" "$run/prefix"

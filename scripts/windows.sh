@@ -61,7 +61,7 @@ stale_runs() {
     local run xvfb
     for run in "${TMPDIR:-/tmp}"/velmoor-wine.*; do
         [ -d "$run" ] || continue
-        WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
+        TMPDIR=$run/tmp WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
         xvfb=$(cat "$run/xvfb.pid" 2>/dev/null || true)
         if [ -n "$xvfb" ] && [ "$(cat "/proc/$xvfb/comm" 2>/dev/null)" = Xvfb ]; then
             kill "$xvfb" 2>/dev/null || true
