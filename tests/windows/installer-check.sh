@@ -9,6 +9,9 @@ setup=$1
 [ -f "$setup" ] || { echo "no installer at $setup (cpack in the build folder makes it)"; exit 1; }
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmoor-installer.XXXXXX")
+# wine's server socket folder (wine-XXXXXX, under TMPDIR) goes with the check.
+mkdir -p "$work/tmp"
+export TMPDIR=$work/tmp
 xpid=
 cleanup() {
     WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
