@@ -9,8 +9,10 @@
 #include "rig/TestMain.h"
 #include "rig/TestRig.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -34,8 +36,9 @@ struct ReleasedAtTeardown {
     }
 } releasedAtTeardown;
 
-// Gives up on a login, then ends as the program's main does.
-[[noreturn]] void endWithThreadInLogin() {
+// Gives up on a login, then ends through FINISH: as the program's main does
+// (DbThread::Finish), or a test's (TestMain::Finish).
+[[noreturn]] void endWithThreadInLogin(int (*finish)(int)) {
     Timeouts::SetForTests(1, 5);
     bool givenUp = false;
     QObject context;
@@ -57,7 +60,7 @@ struct ReleasedAtTeardown {
     const bool inTime = QTest::qWaitFor([&givenUp] { return givenUp; }, 5000);
     qInfo("given up: %s", inTime ? "yes" : "no");
     std::fflush(nullptr);
-    std::exit(DbThread::Finish(3));
+    std::exit(finish(3));
 }
 
 void callOffThread(const QByteArray &call) {
@@ -69,7 +72,11 @@ void callOffThread(const QByteArray &call) {
         qint32 next = 0;
         (void)Lookups::NextFreeID(next);
     } else if (call == "EndWithThreadInLogin") {
-        endWithThreadInLogin();
+        endWithThreadInLogin(DbThread::Finish);
+    } else if (call == "EndTestWithThreadInLogin") {
+        // A test's folder with something in it, as test_silent's has.
+        QDir(TestRig::TestFolder()).mkpath(QStringLiteral("work"));
+        endWithThreadInLogin(TestMain::Finish);
     } else if (call == "TdsVersion") {
         // Not a wrong call: the version in force once the thread has started.
         DbThread::Post(nullptr, [](const DbThread::Reply &) {});
@@ -77,15 +84,17 @@ void callOffThread(const QByteArray &call) {
     }
 }
 
-// The output of a copy of this test that makes CALL, and how it ended.
-QString runCopy(const QString &call, QProcess::ExitStatus *status, int *code,
-                const QString &tdsVersion = QString()) {
-    QProcess copy;
+// The environment of a copy of this test that makes CALL.
+QProcessEnvironment copyEnvironment(const QString &call) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(kOffThreadCall), call);
     environment.remove(QStringLiteral("TDSVER"));
-    if (!tdsVersion.isEmpty())
-        environment.insert(QStringLiteral("TDSVER"), tdsVersion);
+    return environment;
+}
+
+// The output of a copy of this test started with ENVIRONMENT, and how it ended.
+QString runCopy(const QProcessEnvironment &environment, QProcess::ExitStatus *status, int *code) {
+    QProcess copy;
     copy.setProcessEnvironment(environment);
     // Without the crash handler: its stack dump through a debugger is slow on a busy machine.
     copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-nocrashhandler")});
@@ -105,6 +114,7 @@ private slots:
     void repliesDroppedWhenTheContextIsGone();
     void loginGivenUpLeavesTheThreadBehind();
     void threadsEndWhileOthersWork();
+    void processEndsWithAThreadInTheDriver_data();
     void processEndsWithAThreadInTheDriver();
     void tdsVersionSetUnlessGiven();
     void driverCallOffTheThreadFails_data();
@@ -230,13 +240,33 @@ void TestDbThread::threadsEndWhileOthersWork() {
 // A process that gave up on a login ends with its exit code at once, and the
 // thread left in the driver does not run on while the process is torn down
 // (it would format its error with statics already gone).
+void TestDbThread::processEndsWithAThreadInTheDriver_data() {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("the program's main") << "EndWithThreadInLogin";
+    QTest::newRow("a test's main") << "EndTestWithThreadInLogin";
+}
+
+// Ending at once runs no destructor: the copy's temporary folders must go all
+// the same.
 void TestDbThread::processEndsWithAThreadInTheDriver() {
+    QFETCH(QString, call);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QProcessEnvironment environment = copyEnvironment(call);
+#ifdef Q_OS_WIN
+    for (const char *name : {"TMP", "TEMP"})
+#else
+    for (const char *name : {"TMPDIR"})
+#endif
+        environment.insert(QLatin1String(name), QDir::toNativeSeparators(temp.path()));
     QProcess::ExitStatus status = QProcess::CrashExit;
     int code = -1;
-    const QString output = runCopy(QStringLiteral("EndWithThreadInLogin"), &status, &code);
+    const QString output = runCopy(environment, &status, &code);
     QVERIFY2(output.contains("given up: yes"), qPrintable(output));
     QVERIFY2(status == QProcess::NormalExit && code == 3, qPrintable(output));
     QVERIFY2(!output.contains("ran on"), qPrintable(output));
+    const QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 // FreeTDS gives up on a silent server by itself only with the version fixed:
@@ -244,9 +274,11 @@ void TestDbThread::processEndsWithAThreadInTheDriver() {
 void TestDbThread::tdsVersionSetUnlessGiven() {
     QProcess::ExitStatus status;
     int code = -1;
-    QString output = runCopy(QStringLiteral("TdsVersion"), &status, &code);
+    QProcessEnvironment environment = copyEnvironment(QStringLiteral("TdsVersion"));
+    QString output = runCopy(environment, &status, &code);
     QVERIFY2(output.contains("TDSVER=7.4"), qPrintable(output));
-    output = runCopy(QStringLiteral("TdsVersion"), &status, &code, QStringLiteral("7.2"));
+    environment.insert(QStringLiteral("TDSVER"), QStringLiteral("7.2"));
+    output = runCopy(environment, &status, &code);
     QVERIFY2(output.contains("TDSVER=7.2"), qPrintable(output));
 }
 
@@ -263,7 +295,7 @@ void TestDbThread::driverCallOffTheThreadFails() {
     QFETCH(QString, call);
     QProcess::ExitStatus status = QProcess::NormalExit;
     int code = 0;
-    const QString output = runCopy(call, &status, &code);
+    const QString output = runCopy(copyEnvironment(call), &status, &code);
     QVERIFY2(status == QProcess::CrashExit || code != 0, qPrintable(output));
     QVERIFY2(output.contains("was called off the database thread"), qPrintable(output));
     QVERIFY2(!output.contains("the call went through"), qPrintable(output));

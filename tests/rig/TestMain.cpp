@@ -2,14 +2,35 @@
 
 #include "db/DbThread.h"
 
+#include <QDir>
+#include <QStringList>
+
 namespace TestMain {
 
+namespace {
+QStringList &foldersToRemove() {
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+TempFolder::TempFolder() {
+    // An invalid one has no path, and QDir("") would be the working folder.
+    if (isValid())
+        foldersToRemove() << path();
+}
+
 int Finish(int failures) {
-    failures = DbThread::Finish(failures);
-#ifdef Q_OS_WIN
-    DbThread::EndNow(failures);
+    const bool ended = DbThread::Shutdown();
+#ifndef Q_OS_WIN
+    if (ended)
+        return failures;
+#else
+    (void)ended;
 #endif
-    return failures;
+    for (const QString &folder : std::as_const(foldersToRemove()))
+        QDir(folder).removeRecursively();
+    DbThread::EndNow(failures);
 }
 
 } // namespace TestMain

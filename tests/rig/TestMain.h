@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #if defined(QT_WIDGETS_LIB)
@@ -24,6 +25,13 @@ namespace TestMain {
 // of its pool threads, say) is killed holding a lock that a DLL's detach
 // then waits on for ever, and the test, all passed, runs into its timeout.
 int Finish(int failures);
+
+// A temporary folder of the test's own that goes also when Finish ends the
+// process at once, where no destructor runs.
+class TempFolder : public QTemporaryDir {
+public:
+    TempFolder();
+};
 
 } // namespace TestMain
 

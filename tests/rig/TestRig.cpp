@@ -1,4 +1,5 @@
 #include "rig/TestRig.h"
+#include "rig/TestMain.h"
 
 #include "db/ConnectionString.h"
 #include "db/DbThread.h"
@@ -73,7 +74,7 @@ quint16 closedLoopbackPort() {
 }
 
 QTemporaryDir &tempDir() {
-    static QTemporaryDir dir;
+    static TestMain::TempFolder dir;
     return dir;
 }
 
@@ -310,6 +311,10 @@ QString ServerName() {
     if (tdsDir().isEmpty() || !port.open(QIODevice::ReadOnly))
         qFatal("VELMOOR_TEST_TDSDIR names no running TDS test server");
     return QStringLiteral("127.0.0.1,%1").arg(QString::fromLatin1(port.readAll()).trimmed());
+}
+
+QString TestFolder() {
+    return tempDir().path();
 }
 
 QString WorkDir() {

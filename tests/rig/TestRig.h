@@ -32,6 +32,10 @@ void SetUp();
 // on drive Z: under wine.
 QString HostPath(const QString &path);
 
+// The test's own folder (settings, the driver list, working files), removed
+// at its end, however it ends.
+QString TestFolder();
+
 // Runs WORK on the program's database thread and waits for it, the test's
 // events going on meanwhile. A login the window would give up on fails the
 // test. For tests only: the program itself never waits on that thread.

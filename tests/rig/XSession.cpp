@@ -1,4 +1,5 @@
 #include "rig/XSession.h"
+#include "rig/TestMain.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -75,7 +76,7 @@ bool XSession::startServer() {
 
 // openbox runs its startup command once it manages the screen.
 bool XSession::startWindowManager() {
-    static QTemporaryDir dir;
+    static TestMain::TempFolder dir;
     const QString ready = dir.path() + QStringLiteral("/openbox-ready");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display_);
