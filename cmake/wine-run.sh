@@ -33,19 +33,10 @@ fi
 
 unix2win() { echo "Z:${1//\//\\}"; }
 
-run=$(mktemp -d "${TMPDIR:-/tmp}/velmoor-wine.XXXXXX")
-# wine puts its server's socket folder (wine-XXXXXX) under TMPDIR and leaves
-# it behind: in the run's folder it goes with the run.
-mkdir -p "$run/tmp"
-export TMPDIR=$run/tmp
-xpid=
-cleanup() {
-    WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
-    WINEPREFIX=$run/prefix wineserver -w 2>/dev/null || true
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-    rm -rf "$run"
-}
-trap cleanup EXIT
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/wine-session.sh"
+wine_session_begin velmoor-wine
+run=$WINE_SESSION
 
 # The prepared prefix: booted, and the dialog font mapped to one Qt finds
 # (wine's "MS Shell Dlg" is a Tahoma it does not show Qt).
@@ -94,14 +85,7 @@ if [ -z "${ODBCSYSINI:-}" ]; then
     export ODBCSYSINI=$run/odbc ODBCINSTINI=odbcinst.ini
 fi
 
-if [ "${VELMOOR_WINE_XVFB:-0}" = 1 ]; then
-    Xvfb -displayfd 8 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 8>"$run/display" \
-        >/dev/null 2>&1 &
-    xpid=$!
-    echo "$xpid" >"$run/xvfb.pid"
-    for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
-    export DISPLAY=:$(head -n1 "$run/display")
-fi
+[ "${VELMOOR_WINE_XVFB:-0}" != 1 ] || wine_session_xvfb
 
 # wine's own background processes (the server, services, the desktop) start
 # here, away from the caller's output: CTest waits for its pipe to close.

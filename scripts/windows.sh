@@ -56,10 +56,10 @@ ls -l "$build"/velmoor-*-win64.zip "$build"/velmoor-*-win64-setup.exe
 
 "$root/scripts/install-deps.sh" test
 # What a test killed at its timeout leaves: its wine prefix, wine's server
-# and the private X server (cmake/wine-run.sh). Before the tests and after.
+# and the private X server (cmake/wine-session.sh). Before the tests and after.
 stale_runs() {
     local run xvfb
-    for run in "${TMPDIR:-/tmp}"/velmoor-wine.*; do
+    for run in "${TMPDIR:-/tmp}"/velmoor-wine.* "${TMPDIR:-/tmp}"/velmoor-installer.*; do
         [ -d "$run" ] || continue
         TMPDIR=$run/tmp WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
         xvfb=$(cat "$run/xvfb.pid" 2>/dev/null || true)

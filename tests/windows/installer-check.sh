@@ -8,23 +8,13 @@ set -euo pipefail
 setup=$1
 [ -f "$setup" ] || { echo "no installer at $setup (cpack in the build folder makes it)"; exit 1; }
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmoor-installer.XXXXXX")
-# wine's server socket folder (wine-XXXXXX, under TMPDIR) goes with the check.
-mkdir -p "$work/tmp"
-export TMPDIR=$work/tmp
-xpid=
-cleanup() {
-    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source-path=SCRIPTDIR/../../cmake
+source "$(dirname "${BASH_SOURCE[0]}")/../../cmake/wine-session.sh"
+wine_session_begin velmoor-installer
+work=$WINE_SESSION
 # An X server of this check's own, there before wine's first process: the
 # prefix's desktop takes the display it finds then.
-Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
+wine_session_xvfb
 export WINEPREFIX=$work/prefix
 wineboot -i >/dev/null 2>&1
 wineserver -w
