@@ -8,6 +8,13 @@
 namespace TestMain {
 
 namespace {
+// On Windows a test always ends at once (see Finish in TestMain.h).
+#ifdef Q_OS_WIN
+constexpr bool kAlwaysAtOnce = true;
+#else
+constexpr bool kAlwaysAtOnce = false;
+#endif
+
 QStringList &foldersToRemove() {
     static QStringList folders;
     return folders;
@@ -21,13 +28,8 @@ TempFolder::TempFolder() {
 }
 
 int Finish(int failures) {
-    const bool ended = DbThread::Shutdown();
-#ifndef Q_OS_WIN
-    if (ended)
+    if (DbThread::Shutdown() && !kAlwaysAtOnce)
         return failures;
-#else
-    (void)ended;
-#endif
     for (const QString &folder : std::as_const(foldersToRemove()))
         QDir(folder).removeRecursively();
     DbThread::EndNow(failures);
